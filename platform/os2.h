@@ -1,0 +1,6 @@
+// Everything the program may call of the layer.
+#pragma once
+
+#include "bsedos.h"
+#include "pmdef.h"
+#include "pmwin.h"
