@@ -4,3 +4,5 @@
 #include "bsedos.h"
 #include "pmdef.h"
 #include "pmwin.h"
+#include "pmgpi.h"
+#include "pmres.h"

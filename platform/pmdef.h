@@ -20,6 +20,7 @@ typedef void* PVOID;
 typedef char* PSZ;
 typedef const char* PCSZ;
 typedef CHAR* PCH;
+typedef const CHAR* PCCH;
 typedef ULONG* PULONG;
 typedef LONG* PLONG;
 typedef USHORT* PUSHORT;
