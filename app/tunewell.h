@@ -1,0 +1,7 @@
+// Globals of the program entry that every window reaches.
+#pragma once
+
+#include "platform/os2.h"
+
+extern HAB hab;           // the main thread's anchor block
+extern HWND* SharedHwnd;  // the control window's handle, in the shared block
