@@ -32,6 +32,23 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
 #define WC_NOTEBOOK "#40"
 
 // ---- Windows -------------------------------------------------------------------
+// WM_CREATE's mp2.
+typedef struct _CREATESTRUCT {
+  PVOID pPresParams;
+  PVOID pCtlData;
+  ULONG id;
+  HWND hwndInsertBehind;
+  HWND hwndOwner;
+  LONG cy;
+  LONG cx;
+  LONG y;
+  LONG x;
+  ULONG flStyle;
+  PCSZ pszText;
+  PCSZ pszClass;
+  HWND hwndParent;
+} CREATESTRUCT, *PCREATESTRUCT;
+
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
                      LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind,
                      ULONG id, PVOID pCtlData, PVOID pPresParams);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../bsedos.h"
 #include "../pmwin.h"
 
 namespace tw::core {
@@ -54,6 +55,12 @@ MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // changes the window manager made, e.g. a moved or restored frame).
 void NoteWindowGeometry(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
 void NoteWindowMinimized(HWND hwnd, bool minimized);
+// Sets the window text without notifying the backend (a control's widget
+// reports what the user typed).
+void NoteWindowText(HWND hwnd, const std::string& text);
+
+// Test seam: the wall clock DosGetDateTime reads. Reset with an empty function.
+void SetClockForTests(std::function<void(DATETIME*)> clock);
 
 // Hook for windows of another process. A part of the layer that can reach
 // other processes installs it; it answers false for handles it does not know.

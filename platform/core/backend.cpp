@@ -1,0 +1,69 @@
+// Backend selection and the null backend's answers.
+#include "backend.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace tw {
+namespace {
+
+std::mutex g_backendLock;
+std::unique_ptr<WindowBackend> g_backend;
+std::unique_ptr<WindowBackend> (*g_factory)() = nullptr;
+MessageBoxAnswerer g_answerer;
+
+}  // namespace
+
+LONG WindowBackend::sysValue(LONG id) {
+  switch (id) {
+    case SV_CXSCREEN: return 1024;
+    case SV_CYSCREEN: return 768;
+    default: return 0;
+  }
+}
+
+ULONG WindowBackend::messageBox(const MessageBoxRequest& req) {
+  // Headless and unanswered: say what would have been shown, answer safely.
+  fprintf(stderr, "[message box] %s: %s\n", req.caption.c_str(), req.text.c_str());
+  switch (req.flStyle & 0xF) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return MBID_NO;
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
+    case MB_CANCEL: return MBID_CANCEL;
+    default: return MBID_OK;
+  }
+}
+
+WindowBackend& windowBackend() {
+  std::lock_guard g(g_backendLock);
+  if (!g_backend) {
+    if (g_factory)
+      g_backend = g_factory();
+    else
+      g_backend = std::make_unique<WindowBackend>();
+  }
+  return *g_backend;
+}
+
+void setWindowBackend(std::unique_ptr<WindowBackend> backend) {
+  std::lock_guard g(g_backendLock);
+  g_backend = std::move(backend);
+}
+
+void setWindowBackendFactory(std::unique_ptr<WindowBackend> (*factory)()) {
+  std::lock_guard g(g_backendLock);
+  g_factory = factory;
+}
+
+void setMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+  std::lock_guard g(g_backendLock);
+  g_answerer = std::move(answerer);
+}
+
+const MessageBoxAnswerer& messageBoxAnswerer() {
+  std::lock_guard g(g_backendLock);
+  return g_answerer;
+}
+
+}  // namespace tw

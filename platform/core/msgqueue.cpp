@@ -1,0 +1,519 @@
+// Message queues, one per thread: sent and posted messages, the message loop,
+// timers, and work run on the GUI thread for other threads.
+#include <algorithm>
+#include <cstdio>
+
+#include "state.h"
+
+namespace tw::core {
+namespace {
+
+// Destroys the queue of a thread that ends without WinDestroyMsgQueue, so
+// that threads sending to it are released.
+struct ThreadQueue {
+  std::shared_ptr<Queue> queue;
+  HAB hab = 0;
+  ~ThreadQueue();
+};
+thread_local ThreadQueue t_thread;
+
+void CompletePending(Queue& q) {
+  std::deque<std::shared_ptr<SentMsg>> pending;
+  {
+    std::lock_guard g(q.m);
+    q.alive = false;
+    pending.swap(q.sent);
+    q.timers.clear();
+  }
+  for (auto& s : pending) {
+    std::shared_ptr<Queue> sender = s->sender;
+    {
+      std::lock_guard g(sender->m);
+      s->result = nullptr;
+      s->done = true;
+    }
+    sender->cv.notify_all();
+    if (sender->gui) windowBackend().wake();
+  }
+}
+
+ThreadQueue::~ThreadQueue() {
+  if (!queue) return;
+  if (queue->hmq) {
+    WinDestroyMsgQueue(queue->hmq);
+  } else {
+    CompletePending(*queue);
+  }
+  queue.reset();
+}
+
+// Waits until the reply to s has come, serving messages sent to this thread.
+void WaitForReply(const std::shared_ptr<Queue>& me, const std::shared_ptr<SentMsg>& s) {
+  for (;;) {
+    ServeSent(me);
+    std::unique_lock lk(me->m);
+    if (s->done) return;
+    if (!me->sent.empty()) continue;
+    me->cv.wait(lk, [&] { return s->done || !me->sent.empty(); });
+    if (s->done) return;
+  }
+}
+
+MRESULT CallWithDelivery(const std::shared_ptr<Queue>& q, Delivery how, HWND hwnd, ULONG msg,
+                         MPARAM mp1, MPARAM mp2) {
+  Delivery prev = q ? q->delivery : Delivery::kNone;
+  if (q) q->delivery = how;
+  MRESULT r = CallWindowProc(hwnd, msg, mp1, mp2);
+  if (q) q->delivery = prev;
+  return r;
+}
+
+bool Matches(const QMSG& m, HWND hwndFilter, ULONG first, ULONG last) {
+  if (hwndFilter && m.hwnd != hwndFilter) return false;
+  if (first == 0 && last == 0) return true;
+  if (first <= last) return m.msg >= first && m.msg <= last;
+  return m.msg >= first || m.msg <= last;  // a wrapped range excludes the middle
+}
+
+bool TakePosted(Queue& q, PQMSG out, HWND hwndFilter, ULONG first, ULONG last, bool remove) {
+  std::lock_guard g(q.m);
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if (!Matches(*it, hwndFilter, first, last)) continue;
+    *out = *it;
+    if (remove) q.posted.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool TakeTimer(Queue& q, PQMSG out, HWND hwndFilter, ULONG first, ULONG last, bool remove) {
+  QMSG m{};
+  m.msg = WM_TIMER;
+  if (!Matches(m, 0, first, last)) return false;
+  std::lock_guard g(q.m);
+  auto now = Clock::now();
+  Timer* best = nullptr;
+  for (Timer& t : q.timers) {
+    if (t.due > now || (hwndFilter && t.hwnd != hwndFilter)) continue;
+    if (!best || t.due < best->due) best = &t;
+  }
+  if (!best) return false;
+  if (remove) best->due = now + best->interval;  // a late timer fires once, not in a burst
+  *out = QMSG{};
+  out->hwnd = best->hwnd;
+  out->msg = WM_TIMER;
+  out->mp1 = MPFROMSHORT(best->id);
+  return true;
+}
+
+bool TakePaint(Queue& q, PQMSG out, HWND hwndFilter, ULONG first, ULONG last) {
+  QMSG m{};
+  m.msg = WM_PAINT;
+  if (!Matches(m, 0, first, last)) return false;
+  std::lock_guard g(state().lock);
+  HWND best = 0;
+  for (auto& [h, w] : state().windows) {
+    if (w->destroyed || !w->hasUpdate || w->queue.get() != &q) continue;
+    if (hwndFilter && h != hwndFilter) continue;
+    if (!best || h < best) best = h;  // older windows (parents) first
+  }
+  if (!best) return false;
+  *out = QMSG{};
+  out->hwnd = best;
+  out->msg = WM_PAINT;
+  return true;
+}
+
+Clock::time_point NextTimer(Queue& q) {
+  std::lock_guard g(q.m);
+  Clock::time_point next = Clock::time_point::max();
+  for (const Timer& t : q.timers) next = std::min(next, t.due);
+  return next;
+}
+
+void WaitForWork(Queue& q) {
+  Clock::time_point deadline = NextTimer(q);
+  WindowBackend& be = windowBackend();
+  if (q.gui && be.drivesEventLoop()) {
+    {
+      std::lock_guard g(q.m);
+      if (q.woken || !q.posted.empty() || !q.sent.empty()) {
+        q.woken = false;
+        return;
+      }
+    }
+    int ms = -1;
+    if (deadline != Clock::time_point::max()) {
+      auto d = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      ms = static_cast<int>(std::clamp<long long>(d.count() + 1, 0, 1 << 30));
+    }
+    be.waitEvents(ms);
+    std::lock_guard g(q.m);
+    q.woken = false;
+    return;
+  }
+  std::unique_lock lk(q.m);
+  auto ready = [&] { return q.woken || !q.posted.empty() || !q.sent.empty(); };
+  if (deadline == Clock::time_point::max())
+    q.cv.wait(lk, ready);
+  else
+    q.cv.wait_until(lk, deadline, ready);
+  q.woken = false;
+}
+
+// Looks for the next message; false when none is there now.
+bool NextMessage(const std::shared_ptr<Queue>& q, PQMSG pqmsg, HWND hwndFilter, ULONG first,
+                 ULONG last, bool remove) {
+  ServeSent(q);
+  if (TakePosted(*q, pqmsg, hwndFilter, first, last, remove)) return true;
+  // As on the platform: paint before timers, both only when nothing else waits.
+  if (TakePaint(*q, pqmsg, hwndFilter, first, last)) return true;
+  if (TakeTimer(*q, pqmsg, hwndFilter, first, last, remove)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<Queue> CurrentQueue(bool implicit) {
+  if (!t_thread.queue && implicit) {
+    auto q = std::make_shared<Queue>();
+    q->thread = std::this_thread::get_id();
+    t_thread.queue = q;
+  }
+  return t_thread.queue;
+}
+
+void WakeQueue(Queue& q) {
+  {
+    std::lock_guard g(q.m);
+    q.woken = true;
+  }
+  q.cv.notify_all();
+  if (q.gui) windowBackend().wake();
+}
+
+void Deliver(const std::shared_ptr<Queue>& q, const std::shared_ptr<SentMsg>& s) {
+  bool alive;
+  {
+    std::lock_guard g(q->m);
+    alive = q->alive;
+    if (alive) {
+      q->sent.push_back(s);
+      q->woken = true;
+    }
+  }
+  if (!alive) {
+    std::lock_guard g(s->sender->m);
+    s->done = true;
+    return;
+  }
+  q->cv.notify_all();
+  if (q->gui) windowBackend().wake();
+}
+
+bool ServeSent(const std::shared_ptr<Queue>& q) {
+  bool served = false;
+  for (;;) {
+    std::shared_ptr<SentMsg> s;
+    {
+      std::lock_guard g(q->m);
+      if (q->sent.empty()) return served;
+      s = q->sent.front();
+      q->sent.pop_front();
+    }
+    served = true;
+    MRESULT r = nullptr;
+    q->sendDepth++;
+    if (s->call) {
+      s->call();
+    } else {
+      bool ours = false;
+      {
+        std::lock_guard g(state().lock);
+        Window* w = FindWindow(s->hwnd);
+        ours = w && w->queue == q;
+      }
+      if (ours) {
+        Trace("recv", s->hwnd, s->msg, s->mp1, s->mp2);
+        r = CallWithDelivery(q, Delivery::kSent, s->hwnd, s->msg, s->mp1, s->mp2);
+      }
+    }
+    q->sendDepth--;
+    std::shared_ptr<Queue> sender = s->sender;
+    {
+      std::lock_guard g(sender->m);
+      s->result = r;
+      s->done = true;
+    }
+    sender->cv.notify_all();
+    if (sender->gui) windowBackend().wake();
+  }
+}
+
+Delivery CurrentDelivery() {
+  auto q = CurrentQueue();
+  return q ? q->delivery : Delivery::kNone;
+}
+
+bool IsGuiThread() {
+  std::lock_guard g(state().lock);
+  return state().guiQueue && state().guiQueue->thread == std::this_thread::get_id();
+}
+
+void RunOnGuiThread(const std::function<void()>& fn) {
+  std::shared_ptr<Queue> gui;
+  {
+    std::lock_guard g(state().lock);
+    gui = state().guiQueue;
+  }
+  if (!gui || gui->thread == std::this_thread::get_id()) {
+    fn();
+    return;
+  }
+  auto me = CurrentQueue(true);
+  auto s = std::make_shared<SentMsg>();
+  s->call = fn;
+  s->sender = me;
+  Deliver(gui, s);
+  WaitForReply(me, s);
+}
+
+}  // namespace tw::core
+
+using namespace tw::core;
+
+HAB WinInitialize(ULONG) {
+  tw::windowBackend();  // a registered toolkit backend comes to life here
+  if (!t_thread.hab) {
+    std::lock_guard g(state().lock);
+    t_thread.hab = NewHandle();
+  }
+  return t_thread.hab;
+}
+
+BOOL WinTerminate(HAB hab) {
+  if (!hab || hab != t_thread.hab) return FALSE;
+  t_thread.hab = 0;
+  return TRUE;
+}
+
+HMQ WinCreateMsgQueue(HAB, LONG) {
+  tw::WindowBackend& be = tw::windowBackend();
+  auto q = CurrentQueue(true);
+  if (q->hmq) return q->hmq;
+  bool gui = false;
+  {
+    std::lock_guard g(state().lock);
+    q->hmq = NewHandle();
+    q->hab = t_thread.hab;
+    if (!state().guiQueue) {
+      state().guiQueue = q;
+      gui = true;
+    }
+    state().queues[q->hmq] = q;
+  }
+  {
+    std::lock_guard g(q->m);
+    q->gui = gui;
+  }
+  be.messageQueueCreated(gui);
+  return q->hmq;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+  auto q = CurrentQueue();
+  if (!q || !hmq || q->hmq != hmq) return FALSE;
+  // Windows of this thread go with its queue: top-level ones first, which
+  // takes their children along.
+  for (;;) {
+    HWND victim = 0;
+    {
+      std::lock_guard g(state().lock);
+      for (auto& [h, w] : state().windows) {
+        if (w->destroyed || w->queue != q) continue;
+        Window* parent = FindWindow(w->parent);
+        if (!parent || parent->queue != q) {
+          if (!victim || h < victim) victim = h;
+        }
+      }
+    }
+    if (!victim) break;
+    if (!WinDestroyWindow(victim)) break;
+  }
+  CompletePending(*q);
+  bool wasGui = false;
+  {
+    std::lock_guard g(state().lock);
+    state().queues.erase(hmq);
+    if (state().guiQueue == q) {
+      state().guiQueue.reset();
+      wasGui = true;
+    }
+  }
+  tw::windowBackend().messageQueueDestroyed(wasGui);
+  t_thread.queue.reset();
+  return TRUE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  std::shared_ptr<Queue> target;
+  {
+    std::lock_guard g(state().lock);
+    if (Window* w = FindWindow(hwnd)) target = w->queue;
+  }
+  if (!target) {
+    MRESULT r = nullptr;
+    if (RemoteWindows* remote = GetRemoteWindows()) remote->send(hwnd, msg, mp1, mp2, &r);
+    return r;
+  }
+  Trace("send", hwnd, msg, mp1, mp2);
+  if (target->thread == std::this_thread::get_id())
+    return CallWithDelivery(target, Delivery::kSent, hwnd, msg, mp1, mp2);
+  auto me = CurrentQueue(true);
+  auto s = std::make_shared<SentMsg>();
+  s->hwnd = hwnd;
+  s->msg = msg;
+  s->mp1 = mp1;
+  s->mp2 = mp2;
+  s->sender = me;
+  Deliver(target, s);
+  WaitForReply(me, s);
+  return s->result;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  std::shared_ptr<Queue> target;
+  if (!hwnd) {
+    target = CurrentQueue();
+  } else {
+    std::lock_guard g(state().lock);
+    if (Window* w = FindWindow(hwnd)) target = w->queue;
+  }
+  if (!target) {
+    RemoteWindows* remote = GetRemoteWindows();
+    return remote && remote->post(hwnd, msg, mp1, mp2);
+  }
+  Trace("post", hwnd, msg, mp1, mp2);
+  QMSG m{};
+  m.hwnd = hwnd;
+  m.msg = msg;
+  m.mp1 = mp1;
+  m.mp2 = mp2;
+  m.time = static_cast<ULONG>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+          .count());
+  {
+    std::lock_guard g(target->m);
+    if (!target->alive) return FALSE;
+    target->posted.push_back(m);
+    target->woken = true;
+  }
+  target->cv.notify_all();
+  if (target->gui) tw::windowBackend().wake();
+  return TRUE;
+}
+
+BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last) {
+  auto q = CurrentQueue();
+  if (!q || !q->hmq || !pqmsg) return FALSE;
+  for (;;) {
+    if (NextMessage(q, pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
+    WaitForWork(*q);
+  }
+}
+
+BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last, ULONG fl) {
+  auto q = CurrentQueue();
+  if (!q || !q->hmq || !pqmsg) return FALSE;
+  return NextMessage(q, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0);
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
+  if (!pqmsg || !pqmsg->hwnd) return nullptr;
+  auto q = CurrentQueue();
+  RECTL before{};
+  bool paint = pqmsg->msg == WM_PAINT;
+  {
+    std::lock_guard g(state().lock);
+    Window* w = FindWindow(pqmsg->hwnd);
+    if (!w || w->queue != q) return nullptr;
+    before = w->update;
+  }
+  Trace("disp", pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+  MRESULT r = CallWithDelivery(q, Delivery::kPosted, pqmsg->hwnd, pqmsg->msg, pqmsg->mp1,
+                               pqmsg->mp2);
+  if (paint) {
+    // A procedure that ignored WM_PAINT would get it again at once, forever.
+    std::lock_guard g(state().lock);
+    Window* w = FindWindow(pqmsg->hwnd);
+    if (w && w->hasUpdate && w->update.xLeft == before.xLeft &&
+        w->update.yBottom == before.yBottom && w->update.xRight == before.xRight &&
+        w->update.yTop == before.yTop)
+      w->hasUpdate = false;
+  }
+  return r;
+}
+
+BOOL WinInSendMsg(HAB) {
+  auto q = CurrentQueue();
+  return q && q->sendDepth > 0;
+}
+
+ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
+  std::shared_ptr<Queue> q;
+  if (hwnd) {
+    std::lock_guard g(state().lock);
+    if (Window* w = FindWindow(hwnd)) q = w->queue;
+  } else {
+    q = CurrentQueue();
+  }
+  if (!q) return 0;
+  auto interval = std::chrono::milliseconds(std::max<ULONG>(dtTimeout, 1));
+  {
+    std::lock_guard g(q->m);
+    if (!hwnd && !idTimer) {
+      idTimer = 0x7FFF;
+      while (std::any_of(q->timers.begin(), q->timers.end(),
+                         [&](const Timer& t) { return !t.hwnd && t.id == idTimer; }))
+        --idTimer;
+    }
+    auto it = std::find_if(q->timers.begin(), q->timers.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == idTimer; });
+    if (it == q->timers.end()) {
+      q->timers.push_back(Timer{hwnd, idTimer, interval, Clock::now() + interval});
+    } else {
+      it->interval = interval;
+      it->due = Clock::now() + interval;
+    }
+  }
+  WakeQueue(*q);
+  return idTimer ? idTimer : 1;
+}
+
+BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
+  std::shared_ptr<Queue> q;
+  if (hwnd) {
+    std::lock_guard g(state().lock);
+    if (Window* w = FindWindow(hwnd)) q = w->queue;
+  } else {
+    q = CurrentQueue();
+  }
+  if (!q) return FALSE;
+  std::lock_guard g(q->m);
+  auto it = std::find_if(q->timers.begin(), q->timers.end(),
+                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == idTimer; });
+  if (it == q->timers.end()) return FALSE;
+  q->timers.erase(it);
+  return TRUE;
+}
+
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
+                    ULONG idWindow, ULONG flStyle) {
+  tw::MessageBoxRequest req{hwndParent, hwndOwner, pszText ? pszText : "",
+                            pszCaption ? pszCaption : "", idWindow, flStyle};
+  tw::MessageBoxAnswerer answer = tw::messageBoxAnswerer();
+  if (answer) return answer(req);
+  ULONG result = MBID_ERROR;
+  RunOnGuiThread([&] { result = tw::windowBackend().messageBox(req); });
+  return result;
+}
