@@ -1,0 +1,7 @@
+# The committed pictures and desktop icons are what the generator draws.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME resources_bitmaps_generated
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/make_bitmaps.py --check)
+  set_tests_properties(resources_bitmaps_generated PROPERTIES LABELS core TIMEOUT 120)
+endif()
