@@ -5,3 +5,8 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/make_bitmaps.py --check)
   set_tests_properties(resources_bitmaps_generated PROPERTIES LABELS core TIMEOUT 120)
 endif()
+
+# The desktop entry needs an installed program to point at.
+if(NOT TARGET tunewell AND TARGET resources_desktop_test)
+  set_tests_properties(resources_desktop_test PROPERTIES DISABLED TRUE)
+endif()

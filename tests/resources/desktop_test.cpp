@@ -1,0 +1,117 @@
+// The desktop integration as `cmake --install` puts it into a prefix: the
+// menu entry starts the installed program with one file, claims the audio
+// types and the song-list type, the song-list type is known by its glob, and
+// the icon is there in every hicolor size at its size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::string item;
+  std::istringstream in(s);
+  while (std::getline(in, item, sep)) out.push_back(item);
+  return out;
+}
+
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* bin = getenv("TW_BINARY_DIR");
+    ASSERT_NE(bin, nullptr);
+    char tmpl[] = "/tmp/tw-install-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    prefix_ = tmpl;
+    std::string cmd = "cmake --install '" + std::string(bin) + "' --prefix '" + prefix_.string() +
+                      "' >'" + (prefix_ / "install.log").string() + "' 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0) << ReadFile(prefix_ / "install.log");
+    std::istringstream entry(ReadFile(prefix_ / "share/applications/tunewell.desktop"));
+    std::string line, group;
+    while (std::getline(entry, line)) {
+      if (!line.empty() && line[0] == '[') group = line;
+      auto eq = line.find('=');
+      if (group == "[Desktop Entry]" && eq != std::string::npos)
+        keys_[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!prefix_.empty()) fs::remove_all(prefix_, ec);
+  }
+  static fs::path prefix_;
+  static std::map<std::string, std::string> keys_;
+};
+fs::path Installed::prefix_;
+std::map<std::string, std::string> Installed::keys_;
+
+TEST_F(Installed, EntryStartsTheProgramWithOneFile) {
+  EXPECT_EQ(keys_["Type"], "Application");
+  EXPECT_EQ(keys_["Name"], "Tunewell");
+  EXPECT_EQ(keys_["Terminal"], "false");
+  // One file: a file manager passes a single local path; %F, %u and %U would
+  // hand several names or URLs to a program that takes one file.
+  std::vector<std::string> exec = Split(keys_["Exec"], ' ');
+  ASSERT_EQ(exec.size(), 2u) << keys_["Exec"];
+  EXPECT_EQ(exec[0], "tunewell");
+  EXPECT_EQ(exec[1], "%f");
+  EXPECT_TRUE(fs::exists(prefix_ / "bin" / exec[0]));
+}
+
+TEST_F(Installed, EntryClaimsTheAudioTypesAndSongLists) {
+  const std::string& list = keys_["MimeType"];
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back(), ';');
+  std::vector<std::string> types = Split(list, ';');
+  for (const std::string& t : types) EXPECT_NE(t.find('/'), std::string::npos) << t;
+  for (const char* want :
+       {"audio/mpeg", "audio/x-wav", "audio/ogg", "audio/flac", "application/x-tunewell-songlist"})
+    EXPECT_NE(std::find(types.begin(), types.end(), want), types.end()) << want;
+}
+
+TEST_F(Installed, SongListTypeIsKnownByItsGlob) {
+  EXPECT_NE(ReadFile(prefix_ / "share/mime/packages/tunewell.xml")
+                .find("<mime-type type=\"application/x-tunewell-songlist\">"),
+            std::string::npos);
+  // The shared MIME database built from it maps *.twl to the type.
+  std::string globs = ReadFile(prefix_ / "share/mime/globs2");
+  if (globs.empty()) GTEST_SKIP() << "update-mime-database not installed";
+  EXPECT_NE(globs.find("application/x-tunewell-songlist:*.twl"), std::string::npos) << globs;
+}
+
+TEST_F(Installed, IconInEveryHicolorSize) {
+  EXPECT_EQ(keys_["Icon"], "tunewell");
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    std::string dim = std::to_string(size) + "x" + std::to_string(size);
+    std::string png = ReadFile(prefix_ / "share/icons/hicolor" / dim / "apps/tunewell.png");
+    ASSERT_GE(png.size(), 24u) << dim;
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << dim;
+    ASSERT_EQ(png.substr(12, 4), "IHDR") << dim;
+    auto be32 = [&](size_t at) {
+      return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 |
+             (unsigned char)png[at + 2] << 8 | (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(be32(16), size) << dim;
+    EXPECT_EQ(be32(20), size) << dim;
+  }
+}
+
+}  // namespace
