@@ -194,6 +194,13 @@ typedef struct _QMSG {
 #define DM_DRAGOVER 0x032E
 #define DM_DRAGLEAVE 0x032D
 #define DM_DROP 0x032F
+// DM_DRAGOVER replies: MRFROM2SHORT(DOR_*, DO_*).
+#define DOR_NODROP 0x0000
+#define DOR_DROP 0x0001
+#define DOR_NODROPOP 0x0002
+#define DOR_NEVERDROP 0x0003
+#define DO_DEFAULT 0xBFFE
+#define DO_UNKNOWN 0xBFFF
 #define WM_USER 0x1000
 
 // ---- Window styles -----------------------------------------------------------
