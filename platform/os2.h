@@ -6,3 +6,4 @@
 #include "pmwin.h"
 #include "pmgpi.h"
 #include "pmres.h"
+#include "pmprf.h"

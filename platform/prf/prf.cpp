@@ -1,0 +1,190 @@
+// The Prf* calls: a table of open profiles over the store. Every write
+// builds the changed profile, replaces the file with it and only then makes
+// it current, so a write that fails leaves memory and disk as they were.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/os2.h"
+#include "platform/prf/store.h"
+
+namespace tw::prf {
+namespace {
+
+struct Store {
+  std::mutex mutex;
+  std::string hostPath;
+  Profile profile;
+};
+
+std::mutex g_tableMutex;
+std::unordered_map<HINI, std::shared_ptr<Store>> g_handles;
+std::map<std::string, std::weak_ptr<Store>> g_byPath;  // one store per file
+HINI g_hiniNext = 1;
+
+// The one place where a profile name becomes a host path. Drive C: is the
+// host's root; any other drive has no mapping. A name without a drive is
+// relative to the current directory; backslashes separate directories.
+bool HostPathOf(PCSZ pszName, std::string* host) {
+  std::string s(pszName);
+  if (s.size() >= 2 && s[1] == ':' &&
+      ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
+    if ((s[0] != 'C' && s[0] != 'c') || s.size() < 3 || s[2] != '\\') return false;
+    s = s.substr(2);
+  }
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  if (s.empty() || s.back() == '/') return false;
+  *host = s;
+  return true;
+}
+
+// Key under which two opens of the same file share one store.
+std::string AbsoluteOf(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+std::shared_ptr<Store> Lookup(HINI hini) {
+  std::lock_guard lock(g_tableMutex);
+  auto it = g_handles.find(hini);
+  return it == g_handles.end() ? nullptr : it->second;
+}
+
+bool ValidName(PCSZ psz) { return psz && *psz; }
+
+template <class Change>
+BOOL Modify(HINI hini, Change change) {
+  auto store = Lookup(hini);
+  if (!store) return FALSE;
+  std::lock_guard lock(store->mutex);
+  Profile next = store->profile;
+  if (!change(next)) return TRUE;  // nothing changed: the file stays untouched
+  if (!WriteFileAtomically(store->hostPath, FormatProfile(next))) return FALSE;
+  store->profile = std::move(next);
+  return TRUE;
+}
+
+// What PrfQueryProfileData gives whole, or false when it is absent.
+bool Contents(const Profile& p, PCSZ pszApp, PCSZ pszKey, std::string* out) {
+  if (!pszApp) {
+    *out = p.AppList();
+    return true;
+  }
+  if (!p.HasApp(pszApp)) return false;
+  if (!pszKey) {
+    *out = p.KeyList(pszApp);
+    return true;
+  }
+  const Value* v = p.Find(pszApp, pszKey);
+  if (!v) return false;
+  *out = v->bytes;
+  if (v->fText) *out += '\0';
+  return true;
+}
+
+}  // namespace
+}  // namespace tw::prf
+
+using namespace tw::prf;
+
+HINI PrfOpenProfile(HAB, PCSZ pszFileName) {
+  std::string host;
+  if (!pszFileName || !HostPathOf(pszFileName, &host)) return NULLHANDLE;
+  std::string key = AbsoluteOf(host);
+  std::lock_guard lock(g_tableMutex);
+  std::shared_ptr<Store> store;
+  if (auto it = g_byPath.find(key); it != g_byPath.end()) store = it->second.lock();
+  if (!store) {
+    std::string text;
+    if (!ReadProfileFile(key, &text) && errno != ENOENT) return NULLHANDLE;
+    store = std::make_shared<Store>();
+    store->hostPath = key;
+    store->profile = ParseProfile(text);
+    g_byPath[key] = store;
+  }
+  HINI hini = g_hiniNext++;
+  g_handles.emplace(hini, std::move(store));
+  return hini;
+}
+
+BOOL PrfCloseProfile(HINI hini) {
+  std::lock_guard lock(g_tableMutex);
+  auto it = g_handles.find(hini);
+  if (it == g_handles.end()) return FALSE;
+  std::string key = it->second->hostPath;
+  g_handles.erase(it);
+  if (auto p = g_byPath.find(key); p != g_byPath.end() && p->second.expired()) g_byPath.erase(p);
+  return TRUE;
+}
+
+BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength) {
+  auto store = Lookup(hini);
+  if (!store || !pulBufferLength || (!pszApp && pszKey)) return FALSE;
+  std::string data;
+  {
+    std::lock_guard lock(store->mutex);
+    if (!Contents(store->profile, pszApp, pszKey, &data)) return FALSE;
+  }
+  ULONG cb = *pulBufferLength;
+  if (!pBuffer) cb = 0;
+  if (cb > data.size()) cb = static_cast<ULONG>(data.size());
+  if (cb) memcpy(pBuffer, data.data(), cb);
+  *pulBufferLength = cb;
+  return cb == data.size() ? TRUE : FALSE;
+}
+
+ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
+                            ULONG cchBufferMax) {
+  if (!pBuffer || cchBufferMax == 0) return 0;
+  std::string text = pszDefault ? pszDefault : "";
+  if (auto store = Lookup(hini); store && (pszApp || !pszKey)) {
+    std::lock_guard lock(store->mutex);
+    std::string data;
+    if (Contents(store->profile, pszApp, pszKey, &data)) {
+      text = std::move(data);
+      // A text's own zero byte is added below; a list keeps its zero bytes.
+      if (pszApp && pszKey && !text.empty() && text.back() == '\0') text.pop_back();
+    }
+  }
+  size_t cb = std::min<size_t>(text.size(), cchBufferMax - 1);
+  char* out = static_cast<char*>(pBuffer);
+  memcpy(out, text.data(), cb);
+  out[cb] = '\0';
+  return static_cast<ULONG>(cb + 1);
+}
+
+BOOL PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulReqLen) {
+  auto store = Lookup(hini);
+  if (!store || !pulReqLen || (!pszApp && pszKey)) return FALSE;
+  std::lock_guard lock(store->mutex);
+  std::string data;
+  if (!Contents(store->profile, pszApp, pszKey, &data)) return FALSE;
+  *pulReqLen = static_cast<ULONG>(data.size());
+  return TRUE;
+}
+
+BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {
+  if (!ValidName(pszApp) || (pszKey && !*pszKey)) return FALSE;
+  return Modify(hini, [&](Profile& p) {
+    if (!pszKey) return p.RemoveApp(pszApp);
+    if (!pszData) return p.RemoveKey(pszApp, pszKey);
+    return p.Set(pszApp, pszKey, Value{true, pszData});
+  });
+}
+
+BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pData, ULONG cchDataLength) {
+  if (!ValidName(pszApp) || (pszKey && !*pszKey) || (!pszKey && pData)) return FALSE;
+  return Modify(hini, [&](Profile& p) {
+    if (!pszKey) return p.RemoveApp(pszApp);
+    if (!pData) return p.RemoveKey(pszApp, pszKey);
+    return p.Set(pszApp, pszKey, Value{false, std::string(static_cast<const char*>(pData), cchDataLength)});
+  });
+}
