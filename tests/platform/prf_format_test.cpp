@@ -83,7 +83,7 @@ TEST(PrfFormat, ReadsWhatAPersonWrites) {
 
 TEST(PrfFormat, SkipsDamagedLinesAndKeepsTheRest) {
   // Each damaged line sits between two good ones; only the good ones count.
-  const char* damaged[] = {
+  const std::string damaged[] = {
       "junk without equals",
       "= no name",
       "\"\" = empty quoted name",
@@ -97,9 +97,9 @@ TEST(PrfFormat, SkipsDamagedLinesAndKeepsTheRest) {
       "k = hex:012",
       "k = hex:0 1",
       "\"k\" junk = v",
-      std::string("k = raw\0zero", 12).c_str(),
+      std::string("k = raw\0zero", 12),
   };
-  for (const char* bad : damaged) {
+  for (const std::string& bad : damaged) {
     std::string text = std::string("[A]\nbefore = 1\n") + bad + "\nafter = 2\n";
     Profile p = ParseProfile(text);
     Profile want;
