@@ -19,7 +19,9 @@ typedef void (*PFNTHREAD)(ULONG_PTR);
 #define ERROR_NOT_READY 21
 #define ERROR_SHARING_VIOLATION 32
 #define ERROR_INVALID_PARAMETER 87
+#define ERROR_INVALID_NAME 123
 #define ERROR_ALREADY_EXISTS 183
+#define ERROR_INVALID_ADDRESS 487
 #define ERROR_INVALID_THREADID 309
 
 // ---- Threads ------------------------------------------------------------------------
@@ -56,6 +58,13 @@ APIRET DosGetDateTime(PDATETIME pdt);
 
 // Frees memory from DosAllocSharedMem or an element read from a queue.
 APIRET DosFreeMem(PVOID pb);
+
+// Shared memory of this user. Named blocks are \SHAREMEM\name (in any
+// case); a block whose last holder ended counts as absent. Unnamed blocks
+// with OBJ_GIVEABLE travel with a message to the process they were given to.
+APIRET DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag);
+APIRET DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag);
+APIRET DosGiveSharedMem(PVOID pb, PID pid, ULONG flag);
 
 // ---- Files and paths ----------------------------------------------------------------------
 #define SEARCH_PATH 0x0000
