@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/dos/mem.h"
+#include "platform/dos/remote.h"
 #include "platform/dos/rundir.h"
 
 namespace {
@@ -205,6 +206,7 @@ APIRET AllocNamed(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag) {
   }
   APIRET rc = MapAndRecord(fd, cb, flag, host, false, ppb);
   if (rc != NO_ERROR) shm_unlink(host.c_str());
+  if (rc == NO_ERROR) tw::dos::StartWindowChannel();
   return rc;
 }
 
@@ -252,7 +254,9 @@ APIRET DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag) {
     close(fd);
     return ERROR_FILE_NOT_FOUND;
   }
-  return MapAndRecord(fd, static_cast<size_t>(st.st_size), flag, host, false, ppb);
+  APIRET rc = MapAndRecord(fd, static_cast<size_t>(st.st_size), flag, host, false, ppb);
+  if (rc == NO_ERROR) tw::dos::StartWindowChannel();
+  return rc;
 }
 
 APIRET DosGiveSharedMem(PVOID pb, PID pid, ULONG flag) {

@@ -1,0 +1,228 @@
+// The window channel between processes: a peer process (this test program
+// started again) owns a window; this one queries, sends and posts to it.
+#include <grp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/wincore.h"
+#include "platform/dos/mem.h"
+#include "platform/os2.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr PCSZ kName = "\\sharemem\\TW_PEER";
+constexpr ULONG kCopy = WM_USER + 1;     // copy mp1's string into the block; answer its length
+constexpr ULONG kCount = WM_USER + 2;    // count posted messages in the block
+constexpr ULONG kStillMapped = WM_USER + 3;  // is the last mp1 still mapped here?
+constexpr ULONG kNotMapped = 0xFFFF;
+
+// The peer's layout of the named block.
+struct PeerBlock {
+  HWND hwnd;
+  ULONG posted;
+  char copied[200];
+};
+
+PeerBlock* g_peer = nullptr;
+PVOID g_lastMp1 = nullptr;
+
+MRESULT EXPENTRY PeerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case kCopy:
+      g_lastMp1 = mp1;
+      // A block arrives mapped at an address of this process, and is the only
+      // kind of pointer worth reading; a raw pointer of the sender is not.
+      if (!mp1) return MRFROMLONG(kNotMapped);
+      {
+        bool mapped = false;
+        for (int back = 0; back < 64 && !mapped; ++back)
+          mapped = tw::dos::IsRegisteredMemory(static_cast<char*>(mp1) - back);
+        if (!mapped) return MRFROMLONG(kNotMapped);
+      }
+      std::strncpy(g_peer->copied, static_cast<char*>(mp1), sizeof g_peer->copied - 1);
+      return MRFROMLONG(std::strlen(static_cast<char*>(mp1)));
+    case kCount: ++g_peer->posted; return nullptr;
+    case kStillMapped: return MRFROMLONG(tw::dos::IsRegisteredMemory(g_lastMp1) ? 1 : 0);
+    case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr); return nullptr;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+bool WaitFor(const std::function<bool()>& pred, int ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Runs only inside the peer process.
+TEST(RemotePeer, Serve) {
+  if (!std::getenv("TW_REMOTE_PEER")) GTEST_SKIP() << "runs as the peer process only";
+  HAB hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+  ASSERT_TRUE(WinRegisterClass(hab, "TWPeer", PeerProc, 0, 0));
+  PVOID pb = nullptr;
+  ASSERT_EQ(DosAllocSharedMem(&pb, kName, sizeof(PeerBlock), PAG_COMMIT | PAG_WRITE), NO_ERROR);
+  g_peer = static_cast<PeerBlock*>(pb);
+  HWND hwnd = WinCreateWindow(HWND_OBJECT, "TWPeer", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, 0u);
+  g_peer->hwnd = hwnd;
+  QMSG qmsg;
+  while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  WinDestroyWindow(hwnd);
+  DosFreeMem(pb);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+}
+
+class Remote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tw-remote-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+
+    std::string xdg = "XDG_RUNTIME_DIR=" + dir_;
+    std::vector<std::string> env = {xdg, "TW_REMOTE_PEER=1"};
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe", filter = "--gtest_filter=RemotePeer.Serve";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&peer_, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+
+    ASSERT_TRUE(WaitFor([&] {
+      if (!view_ && DosGetNamedSharedMem(&view_, kName, PAG_READ)) return false;
+      return block()->hwnd != 0;
+    })) << "the peer never published its window";
+    hwnd_ = block()->hwnd;
+  }
+  void TearDown() override {
+    if (peer_ > 0) {
+      kill(peer_, SIGKILL);
+      waitpid(peer_, nullptr, 0);
+    }
+    if (view_) DosFreeMem(view_);
+    std::filesystem::remove_all(dir_);
+  }
+  int WaitPeer() {
+    int status = -1;
+    waitpid(peer_, &status, 0);
+    peer_ = -1;
+    return status;
+  }
+
+  std::string dir_;
+  pid_t peer_ = -1;
+  // The peer writes while this process reads.
+  volatile PeerBlock* block() { return static_cast<volatile PeerBlock*>(view_); }
+  PVOID view_ = nullptr;
+  HWND hwnd_ = 0;
+};
+
+TEST_F(Remote, SendBlocksUntilHandledAndCarriesGivenMemory) {
+  PID pid = 0;
+  TID tid = 0;
+  ASSERT_TRUE(WinQueryWindowProcess(hwnd_, &pid, &tid));
+  EXPECT_EQ(pid, static_cast<PID>(peer_));
+
+  PVOID pb = nullptr;
+  ASSERT_EQ(DosAllocSharedMem(&pb, nullptr, 32, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE), NO_ERROR);
+  ASSERT_EQ(DosGiveSharedMem(pb, pid, PAG_WRITE), NO_ERROR);
+  std::strcpy(static_cast<char*>(pb), "\"C:\\music\\a.mp3");
+
+  // The answer comes back only once the procedure has run: what it copied
+  // is there when WinSendMsg returns.
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd_, kCopy, pb, nullptr)), 15u);
+  EXPECT_STREQ(const_cast<char*>(block()->copied), "\"C:\\music\\a.mp3");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd_, kCopy, static_cast<char*>(pb) + 1, nullptr)), 14u)
+      << "a pointer into the block keeps its offset";
+  EXPECT_STREQ(const_cast<char*>(block()->copied), "C:\\music\\a.mp3");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd_, kStillMapped, nullptr, nullptr)), 0u)
+      << "the receiver's view is released once the procedure has returned";
+  EXPECT_EQ(DosFreeMem(pb), NO_ERROR);
+
+  // Memory not given to the receiver never travels.
+  PVOID kept = nullptr;
+  ASSERT_EQ(DosAllocSharedMem(&kept, nullptr, 32, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE),
+            NO_ERROR);
+  ASSERT_EQ(DosGiveSharedMem(kept, pid + 100000, PAG_WRITE), NO_ERROR);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd_, kCopy, kept, nullptr)), kNotMapped);
+  EXPECT_EQ(DosFreeMem(kept), NO_ERROR);
+
+  // Posted messages arrive in order, and the call does not wait.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(WinPostMsg(hwnd_, kCount, nullptr, nullptr));
+  EXPECT_TRUE(WaitFor([&] { return block()->posted == 3; }));
+
+  // Handles the peer does not own, or that carry this process's tag.
+  HWND unknown = hwnd_ + 0x100;
+  HWND own = (tw::core::ProcessHandleTag() << 24) | 0x777;
+  for (HWND h : {unknown, own, HWND{0}}) {
+    EXPECT_FALSE(WinQueryWindowProcess(h, &pid, &tid)) << std::hex << h;
+    EXPECT_EQ(WinSendMsg(h, kCopy, nullptr, nullptr), nullptr) << std::hex << h;
+    EXPECT_FALSE(WinPostMsg(h, kCount, nullptr, nullptr)) << std::hex << h;
+  }
+
+  EXPECT_TRUE(WinPostMsg(hwnd_, WM_CLOSE, nullptr, nullptr));
+  int status = WaitPeer();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(WinQueryWindowProcess(hwnd_, &pid, &tid)) << "the peer has ended";
+  EXPECT_EQ(WinSendMsg(hwnd_, kCopy, nullptr, nullptr), nullptr);
+}
+
+TEST_F(Remote, AnotherUserReachesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  std::vector<std::string> sockets;
+  for (auto& e : std::filesystem::directory_iterator(dir_ + "/tunewell"))
+    if (e.path().extension() == ".sock") sockets.push_back(e.path());
+  ASSERT_FALSE(sockets.empty());
+
+  pid_t other = fork();
+  if (other == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    int reached = 0;
+    for (const std::string& path : sockets) {
+      int s = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+      if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) ++reached;
+      close(s);
+    }
+    if (WinPostMsg(hwnd_, kCount, nullptr, nullptr)) ++reached;
+    _exit(reached == 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // Still reachable for this user, and untouched by the other.
+  PID pid = 0;
+  TID tid = 0;
+  EXPECT_TRUE(WinQueryWindowProcess(hwnd_, &pid, &tid));
+  EXPECT_EQ(block()->posted, 0u);
+}
+
+}  // namespace
