@@ -30,5 +30,5 @@ void SetDefaultOptions(void) {
   GenOptions.fAutoClearQue = 1;
   SetOptionString(&GenOptions.pszMixerExe, nullptr);
   SetOptionString(&GenOptions.pszMixerTask, nullptr);
-  SetOptionString(&GenOptions.pszDefaultPath, nullptr);
+  SetOptionString(&GenOptions.pszDefaultPath, "C:\\");
 }

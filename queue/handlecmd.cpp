@@ -1,0 +1,443 @@
+// The queue controller: the play state machine, the current song and the
+// queue position, the player threads and the pending file deletions.
+#include "queue/handlecmd.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/tunewell.h"
+#include "display/queview.h"
+#include "queue/messages.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+
+PFNTHREAD pfnPlayerThread = NewSong;
+
+// pCurSong is always a song of the list or null. When the current song is
+// removed, the song before it takes its place (null when it was the first),
+// so the position shown drops by one and "the song after the current one"
+// is the song that followed the removed one. With songs queued and no
+// current song, the current position lies before the first song.
+static ULONG Status = QS_EMPTY;
+static LIST_DATA* pCurSong = nullptr;
+static LIST_DATA* pSongList = nullptr;  // chosen to start next; meaningful while switching
+static SHORT sQueSize = 0;
+static SHORT sQueCur = 0;  // position of pSongList while switching, else of pCurSong
+static ULONG ulLastTicket = 0;  // ticket of the newest player thread
+
+// Confirmed deletions, in the order they were asked for. Each waits for the
+// end of the newest session at the time it was asked for (its player may
+// hold the file open).
+struct DEL_FILE {
+  std::string strFile;  // the file string
+  ULONG ulTicket;
+};
+static std::deque<DEL_FILE> DelFiles;
+
+static const CHAR szErrorCaption[] = "Tunewell: Error!";
+
+// ---- Info zone updates ------------------------------------------------------------
+static void ShowPosition(HWND hwndIZ, SHORT sPos) {
+  WinSendMsg(hwndIZ, IZM_SETQUECUR, MPFROMSHORT(sPos), MPVOID);
+}
+static void ShowSize(HWND hwndIZ) { WinSendMsg(hwndIZ, IZM_SETQUETOT, MPFROMSHORT(sQueSize), MPVOID); }
+static void ShowSong(HWND hwndIZ) {
+  WinSendMsg(hwndIZ, IZM_SETSONG, pCurSong ? MPFROMP(FNOnly(pCurSong->pszFile)) : MPVOID, MPVOID);
+}
+static void ShowIdle(HWND hwndIZ) { WinSendMsg(hwndIZ, IZM_SETSONG, MPVOID, MPVOID); }
+static void ShowStopped(HWND hwndIZ) { WinSendMsg(hwndIZ, IZM_STOPPED, MPVOID, MPVOID); }
+
+// ---- Walking the list --------------------------------------------------------------
+static LIST_DATA* NextOf(LIST_DATA* pSong) { return pSong ? pSong->Next : rootSong; }
+static LIST_DATA* PreviousOf(LIST_DATA* pSong) { return pSong ? pSong->Previous : nullptr; }
+
+static BOOL IsInList(const LIST_DATA* pSong) {
+  for (LIST_DATA* p = rootSong; p; p = p->Next)
+    if (p == pSong) return TRUE;
+  return FALSE;
+}
+
+// 1-based position of a song of the list; 0 for null.
+static SHORT PositionOf(const LIST_DATA* pSong) {
+  if (!pSong) return 0;
+  SHORT sPos = 1;
+  for (LIST_DATA* p = rootSong; p && p != pSong; p = p->Next) sPos++;
+  return sPos;
+}
+
+// The song whose position the info zone shows.
+static LIST_DATA* ShownSong(void) {
+  return (Status == QS_SWITCHING && pSongList) ? pSongList : pCurSong;
+}
+
+// After songs were added or a choice was dropped, brings the position shown
+// back to the song it stands for.
+static void FixPosition(HWND hwndIZ) {
+  SHORT sPos = PositionOf(ShownSong());
+  if (sPos != sQueCur) {
+    sQueCur = sPos;
+    ShowPosition(hwndIZ, sQueCur);
+  }
+}
+
+// ---- Sessions ------------------------------------------------------------------------
+// Tells the newest session to stop. The ticket reaches a session whose thread
+// runs but has not started it yet: the runner stops it as soon as it starts.
+static void StopSession(void) {
+  ulStopTicket = ulLastTicket;
+  ULONG pid = pidSession;
+  if (pid != 0) DosStopSession(STOP_SESSION_SPECIFIED, pid);
+}
+
+static void StartSong(HWND hwndIZ) {
+  ulLastTicket++;
+  SESSION_START* pStart = MakeSessionStart(ulLastTicket, pSongList->pszFile);
+  TID tid = 0;
+  APIRET rc = DosCreateThread(&tid, pfnPlayerThread, reinterpret_cast<ULONG_PTR>(pStart), 0, 8192);
+  ShowPosition(hwndIZ, sQueCur);
+  pCurSong = pSongList;
+  if (rc != NO_ERROR) {
+    // No thread, so no end notice will come: stop with the song current.
+    free(pStart);
+    Status = QS_STOPPED;
+    ShowStopped(hwndIZ);
+    return;
+  }
+  Status = QS_PLAYING;
+}
+
+// Commands 0, 1, 2, 3, 5 and 8 end here; 6, 7 and 9 where they start a song.
+static MRESULT StartStep(HWND hwndIZ) {
+  ShowSize(hwndIZ);
+  if (!pSongList) return 0;
+  switch (Status) {
+    case QS_STOPPED:
+      StartSong(hwndIZ);
+      break;
+    case QS_SWITCHING:
+      StopSession();  // the chosen song starts at the end notice
+      break;
+    case QS_PLAYING:
+      StopSession();
+      ShowIdle(hwndIZ);
+      StartSong(hwndIZ);
+      break;
+  }
+  return 0;
+}
+
+// A song was added to the queue: the first song of an empty queue becomes
+// current, and starts at once under "Auto Play".
+static MRESULT FirstSong(HWND hwndIZ) {
+  sQueSize++;
+  if (Status == QS_EMPTY) {
+    sQueCur = 1;
+    Status = QS_STOPPED;
+    pSongList = pCurSong ? pCurSong : rootSong;
+    if (GenOptions.fAutoPlay == 0) {
+      pCurSong = pSongList;
+      ShowPosition(hwndIZ, sQueCur);
+      ShowSize(hwndIZ);
+      ShowStopped(hwndIZ);
+      ShowSong(hwndIZ);
+      return 0;
+    }
+  }
+  return StartStep(hwndIZ);
+}
+
+// Every song is gone: back to the empty state.
+static void ToEmpty(HWND hwndIZ) {
+  Status = QS_EMPTY;
+  sQueSize = 0;
+  sQueCur = 0;
+  pSongList = nullptr;
+  pCurSong = nullptr;
+  ShowIdle(hwndIZ);
+  ShowPosition(hwndIZ, 0);
+}
+
+// ---- Commands ----------------------------------------------------------------------------
+static MRESULT QueueNewSong(HWND hwndIZ, PCSZ pszNewSong) {
+  ULONG fNewAction = GenOptions.fNewAction;
+  if (fNewAction > 2) fNewAction = 1;  // an unknown stored value queues as the default
+  if (fNewAction == 0) {
+    // "No Queuing": the file replaces the queue.
+    SLDeleteAll();
+    sQueSize = 0;
+    sQueCur = 0;
+    pSongList = nullptr;
+    pCurSong = nullptr;  // freed with the rest
+    if (!SLAppend(pszNewSong)) {
+      if (Status == QS_STOPPED) Status = QS_EMPTY;
+      if (Status == QS_SWITCHING) Status = QS_PLAYING;  // the end notice finds an empty queue
+      ShowIdle(hwndIZ);
+      ShowPosition(hwndIZ, 0);
+      ShowSize(hwndIZ);
+      return 0;
+    }
+    if (Status == QS_PLAYING || Status == QS_SWITCHING) {
+      // The running session stops; the new song starts at its end notice.
+      sQueCur = 1;
+      pSongList = rootSong;
+      Status = QS_SWITCHING;
+    } else if (Status == QS_STOPPED) {
+      pCurSong = rootSong;
+      sQueCur = 1;
+      ShowPosition(hwndIZ, sQueCur);
+      ShowSong(hwndIZ);
+    }
+    return FirstSong(hwndIZ);
+  }
+  LIST_DATA* pNew = (fNewAction == 2) ? SLInsert(pszNewSong, pCurSong) : SLAppend(pszNewSong);
+  if (!pNew) return 0;
+  pSongList = nullptr;
+  FixPosition(hwndIZ);
+  return FirstSong(hwndIZ);
+}
+
+static MRESULT AppendSong(HWND hwndIZ, PCSZ pszNewSong) {
+  if (!rootSong) return QueueNewSong(hwndIZ, pszNewSong);
+  if (!SLAppend(pszNewSong)) return 0;
+  sQueSize++;
+  pSongList = nullptr;
+  FixPosition(hwndIZ);
+  return StartStep(hwndIZ);
+}
+
+static MRESULT InsertSong(HWND hwndIZ, PCSZ pszNewSong) {
+  if (!rootSong) return AppendSong(hwndIZ, pszNewSong);
+  LIST_DATA* pTarget = nullptr;
+  if (hwndQueView)
+    pTarget = static_cast<LIST_DATA*>(WinSendMsg(hwndQueView, QVM_QUERYTARGET, MPVOID, MPVOID));
+  if (pTarget && !IsInList(pTarget)) pTarget = nullptr;
+  // No target row: after the current song, or at the end when there is none.
+  if (!pTarget) pTarget = pCurSong;
+  if (!(pTarget ? SLInsert(pszNewSong, pTarget) : SLAppend(pszNewSong))) return 0;
+  sQueSize++;
+  pSongList = nullptr;
+  FixPosition(hwndIZ);
+  return StartStep(hwndIZ);
+}
+
+static MRESULT PlayNow(HWND hwndIZ, ULONG_PTR ulIndex) {
+  LIST_DATA* pSong = rootSong;
+  for (ULONG_PTR i = 0; pSong && i < ulIndex; i++) pSong = pSong->Next;
+  if (!pSong) return 0;  // not a row of the queue
+  sQueCur = static_cast<SHORT>(ulIndex + 1);
+  pSongList = pSong;
+  Status = (Status == QS_STOPPED) ? QS_PLAYING : QS_SWITCHING;
+  return StartStep(hwndIZ);
+}
+
+static MRESULT Stop(HWND hwndIZ) {
+  StopSession();
+  if (Status == QS_SWITCHING || Status == QS_PLAYING) {
+    ShowStopped(hwndIZ);
+    pSongList = nullptr;
+    Status = QS_STOPPED;
+    FixPosition(hwndIZ);  // a dropped choice no longer stands for the position
+  } else {
+    SLDeleteAll();
+    Status = QS_EMPTY;
+    pCurSong = nullptr;
+    pSongList = nullptr;
+    sQueSize = 0;
+    sQueCur = 0;
+    ShowIdle(hwndIZ);
+    ShowPosition(hwndIZ, 0);
+    ShowSize(hwndIZ);
+  }
+  return StartStep(hwndIZ);
+}
+
+// Next (fForward) and Previous.
+static MRESULT Step(HWND hwndIZ, BOOL fForward) {
+  auto Neighbour = fForward ? NextOf : PreviousOf;
+  SHORT sDelta = fForward ? 1 : -1;
+  if (!Neighbour(pCurSong)) return 0;
+  switch (Status) {
+    case QS_STOPPED:
+      pCurSong = Neighbour(pCurSong);
+      sQueCur += sDelta;
+      ShowPosition(hwndIZ, sQueCur);
+      ShowSong(hwndIZ);
+      return 0;
+    case QS_SWITCHING:
+      if (!pSongList || !Neighbour(pSongList)) return 0;
+      pSongList = Neighbour(pSongList);
+      sQueCur += sDelta;
+      return StartStep(hwndIZ);
+    default:
+      pSongList = Neighbour(pCurSong);
+      sQueCur += sDelta;
+      Status = QS_SWITCHING;
+      return StartStep(hwndIZ);
+  }
+}
+
+// Carries out the deletions that waited for the session with this ticket or
+// an older one. Taken off the list first: the message boxes run a nested
+// message loop, which may end up here again.
+static void DeleteFiles(HWND hwnd, ULONG ulTicket) {
+  std::vector<std::string> Due;
+  for (auto it = DelFiles.begin(); it != DelFiles.end();) {
+    if (it->ulTicket <= ulTicket) {
+      Due.push_back(std::move(it->strFile));
+      it = DelFiles.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const std::string& strFile : Due) {
+    if (strFile.empty()) continue;
+    APIRET rc = DosDelete(strFile.c_str() + 1);  // skip the leading quote
+    if (rc == ERROR_SHARING_VIOLATION) {
+      WinMessageBox(HWND_DESKTOP, hwnd, "Unable to delete, file is locked..\n(Common for MP3 players!)",
+                    szErrorCaption, 0, MB_OK | MB_MOVEABLE);
+    } else if (rc != NO_ERROR) {
+      CHAR szText[120];
+      snprintf(szText, sizeof(szText),
+               "Unable to delete, delete error = %d..\n(Have you deleted the file already?)",
+               static_cast<int>(rc));
+      WinMessageBox(HWND_DESKTOP, hwnd, szText, szErrorCaption, 0, MB_OK | MB_MOVEABLE);
+    }
+  }
+}
+
+// The end notice of the session with this ticket (0: the newest).
+static MRESULT SessionEnded(HWND hwnd, ULONG ulTicket) {
+  if (ulTicket == 0) ulTicket = ulLastTicket;
+  DeleteFiles(hwnd, ulTicket);
+  // A late notice of a session that was stopped and followed by a newer one
+  // only carries out its deletions.
+  if (ulTicket != ulLastTicket) return 0;
+  HWND hwndIZ = WinWindowFromID(hwnd, ID_INFOZONE);
+  if (!rootSong && Status != QS_EMPTY) {
+    ToEmpty(hwndIZ);  // every song was removed while the session ran
+    return StartStep(hwndIZ);
+  }
+  switch (Status) {
+    case QS_PLAYING:
+      Status = QS_STOPPED;
+      if (NextOf(pCurSong)) {
+        pSongList = NextOf(pCurSong);
+        sQueCur++;
+      } else {
+        if (GenOptions.fQueueLooping == 1) {
+          pSongList = rootSong;
+          sQueCur = 1;
+        } else if (GenOptions.fAutoClearQue == 1) {
+          SLDeleteAll();
+          ToEmpty(hwndIZ);
+        } else {
+          pCurSong = rootSong;
+          pSongList = nullptr;
+          sQueCur = 1;
+          ShowStopped(hwndIZ);
+          ShowPosition(hwndIZ, sQueCur);
+          ShowSong(hwndIZ);
+        }
+        StopSession();
+      }
+      break;
+    case QS_SWITCHING:
+      Status = QS_STOPPED;
+      if (!pSongList) ShowStopped(hwndIZ);  // the choice was dropped: nothing follows
+      break;
+    case QS_STOPPED:
+      pSongList = nullptr;  // the end of a session that Stop ended
+      break;
+  }
+  return StartStep(hwndIZ);
+}
+
+static MRESULT RemoveSong(HWND hwndIZ, LIST_DATA* pSong) {
+  if (!pSong || !IsInList(pSong)) return 0;
+  BOOL fWasCurrent = (pSong == pCurSong);
+  if (fWasCurrent) StopSession();
+  sQueSize--;
+  ShowSize(hwndIZ);
+  if (fWasCurrent) pCurSong = pSong->Previous;
+  // A removed choice passes to the song that followed it.
+  if (pSong == pSongList) pSongList = (Status == QS_SWITCHING) ? pSong->Next : nullptr;
+  if (!pSong->Previous) {
+    rootSong = pSong->Next;
+    if (rootSong) rootSong->Previous = nullptr;
+  } else {
+    pSong->Previous->Next = pSong->Next;
+    if (pSong->Next) pSong->Next->Previous = pSong->Previous;
+  }
+  free(pSong->pszFile);
+  free(pSong);
+  sQueCur = PositionOf(ShownSong());
+  ShowPosition(hwndIZ, sQueCur);
+  if (Status == QS_STOPPED) {
+    if (!rootSong) {
+      Status = QS_EMPTY;
+      pCurSong = nullptr;
+      pSongList = nullptr;
+      ShowIdle(hwndIZ);
+    } else if (fWasCurrent) {
+      ShowSong(hwndIZ);  // the new current song, or idle texts when there is none
+    }
+  }
+  return 0;
+}
+
+MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
+  // Stop and the end notice come with the control window; everything else
+  // updates the info zone of the control window found through SharedHwnd.
+  HWND hwndMain = (SharedHwnd && *SharedHwnd) ? *SharedHwnd : hwnd;
+  HWND hwndIZ = WinWindowFromID((cmd == CMD_STOP || cmd == CMD_ENDED) ? hwnd : hwndMain, ID_INFOZONE);
+  PCSZ pszFile = static_cast<PCSZ>(pszNewSong);
+  switch (cmd) {
+    case CMD_NEWSONG:
+      return pszFile ? QueueNewSong(hwndIZ, pszFile) : MRVOID;
+    case CMD_PLAYNOW:
+      return PlayNow(hwndIZ, reinterpret_cast<ULONG_PTR>(pszNewSong));
+    case CMD_INSERT:
+      return pszFile ? InsertSong(hwndIZ, pszFile) : MRVOID;
+    case CMD_APPEND:
+      return pszFile ? AppendSong(hwndIZ, pszFile) : MRVOID;
+    case CMD_DELETE:
+      if (pCurSong) DelFiles.push_back({pCurSong->pszFile, ulLastTicket});
+      return 0;
+    case CMD_STOP:
+      return Stop(hwndIZ);
+    case CMD_NEXT:
+      return Step(hwndIZ, TRUE);
+    case CMD_PREVIOUS:
+      return Step(hwndIZ, FALSE);
+    case CMD_ENDED:
+      return SessionEnded(hwnd, static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(pszNewSong)));
+    case CMD_PLAY:
+      if (Status != QS_STOPPED) return 0;
+      pSongList = pCurSong;
+      if (!pSongList) {
+        // Nothing current: play from the first song.
+        pSongList = rootSong;
+        sQueCur = PositionOf(pSongList);
+      }
+      return StartStep(hwndIZ);
+    case CMD_CURSONG:
+      return MRFROMP(pCurSong);
+    case CMD_REMOVE:
+      return RemoveSong(hwndIZ, static_cast<LIST_DATA*>(pszNewSong));
+  }
+  return 0;
+}
+
+void QueryQueueState(QUEUE_STATE* pState) {
+  pState->Status = Status;
+  pState->pCurSong = pCurSong;
+  pState->pSongList = pSongList;
+  pState->sQueSize = sQueSize;
+  pState->sQueCur = sQueCur;
+  pState->ulTicket = ulLastTicket;
+  pState->cDelPending = static_cast<ULONG>(DelFiles.size());
+}

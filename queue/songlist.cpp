@@ -1,0 +1,128 @@
+// The song list: the play queue in play order, mirrored by the queue view,
+// and the file-string helpers.
+#include "queue/songlist.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "display/queview.h"
+#include "queue/messages.h"
+#include "settings/settings.h"
+
+LIST_DATA* rootSong = nullptr;
+const CHAR szNoPlayer[14] = "**No Player**";
+
+static LIST_DATA* NewNode(PCSZ pszNewSong) {
+  auto* pNode = static_cast<LIST_DATA*>(calloc(1, sizeof(LIST_DATA)));
+  if (!pNode) return nullptr;
+  size_t len = strlen(pszNewSong);
+  pNode->pszFile = static_cast<PSZ>(malloc(len + 1));
+  if (!pNode->pszFile) {
+    free(pNode);
+    return nullptr;
+  }
+  memcpy(pNode->pszFile, pszNewSong, len + 1);
+  return pNode;
+}
+
+LIST_DATA* SLAppend(PCSZ pszNewSong) {
+  LIST_DATA* pNode = NewNode(pszNewSong);
+  if (!pNode) return nullptr;
+  if (!rootSong) {
+    rootSong = pNode;
+  } else {
+    LIST_DATA* pLast = rootSong;
+    while (pLast->Next) pLast = pLast->Next;
+    pLast->Next = pNode;
+    pNode->Previous = pLast;
+  }
+  if (hwndQueView) WinSendMsg(hwndQueView, QVM_ADDSONG, MPFROMP(pNode), MPVOID);
+  return pNode;
+}
+
+LIST_DATA* SLInsert(PCSZ pszNewSong, LIST_DATA* CurSong) {
+  // Without a song to follow there is no place in the middle: append.
+  if (rootSong && !CurSong) return SLAppend(pszNewSong);
+  LIST_DATA* pNode = NewNode(pszNewSong);
+  if (!pNode) return nullptr;
+  if (!rootSong) {
+    rootSong = pNode;
+  } else {
+    pNode->Previous = CurSong;
+    pNode->Next = CurSong->Next;
+    if (CurSong->Next) CurSong->Next->Previous = pNode;
+    CurSong->Next = pNode;
+  }
+  if (hwndQueView) WinSendMsg(hwndQueView, QVM_ADDSONG, MPFROMP(pNode), MPFROMP(pNode->Previous));
+  return pNode;
+}
+
+void SLDeleteAll(void) {
+  LIST_DATA* pSong = rootSong;
+  while (pSong) {
+    LIST_DATA* pNext = pSong->Next;
+    free(pSong->pszFile);
+    free(pSong);
+    pSong = pNext;
+  }
+  rootSong = nullptr;
+  if (hwndQueView) WinSendMsg(hwndQueView, QVM_REMOVEALL, MPVOID, MPVOID);
+}
+
+// Songs borrow their player's name. The setup page may rename or remove a
+// player while songs still show it, so the names are kept here, once each,
+// for the life of the program.
+static PCSZ KeepPlayerName(PCSZ pszName) {
+  static std::set<std::string> Names;
+  return Names.emplace(pszName).first->c_str();
+}
+
+void RefreshSong(LIST_DATA* pSong) {
+  pSong->pszPlayer = const_cast<PSZ>(szNoPlayer);
+  // The extension is the text from the last dot on, at most five characters
+  // with the dot. A longer one, or a dot that belongs to a directory name,
+  // is no extension a player can claim.
+  PCSZ pszDot = strrchr(pSong->pszFile, '.');
+  if (!pszDot || strchr(pszDot, '\\')) return;
+  CHAR szExt[6];
+  size_t len = strlen(pszDot);
+  if (len >= sizeof(szExt)) return;
+  for (size_t i = 0; i <= len; i++) {
+    CHAR c = pszDot[i];
+    szExt[i] = (c >= 'a' && c <= 'z') ? static_cast<CHAR>(c - 'a' + 'A') : c;
+  }
+  for (PROG_DATA* pProg = PlayersInfo; pProg; pProg = pProg->next) {
+    if (!pProg->pszExtentions) continue;
+    if (strstr(pProg->pszExtentions, szExt)) {
+      if (pProg->pszPlayer) pSong->pszPlayer = const_cast<PSZ>(KeepPlayerName(pProg->pszPlayer));
+      return;
+    }
+  }
+}
+
+void RefreshList(LIST_DATA* List) {
+  for (; List; List = List->Next) RefreshSong(List);
+}
+
+PCSZ FNOnly(PCSZ pszPath) {
+  PCSZ p = pszPath + strlen(pszPath);
+  while (p > pszPath && p[-1] != '\\') p--;
+  return p;
+}
+
+PSZ FNOnly(PSZ pszPath) { return const_cast<PSZ>(FNOnly(static_cast<PCSZ>(pszPath))); }
+
+ULONG isSongList(PCSZ pszFileName) {
+  static const CHAR szExt[] = ".twl";
+  size_t len = strlen(pszFileName);
+  if (len < 4) return 0;
+  PCSZ p = pszFileName + len - 4;
+  for (int i = 0; i < 4; i++) {
+    CHAR c = p[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<CHAR>(c - 'A' + 'a');
+    if (c != szExt[i]) return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,39 @@
+// The play queue in memory: a doubly linked list of songs in play order, and
+// small helpers on file strings (a double quote followed by the full path).
+#pragma once
+
+#include "platform/os2.h"
+
+typedef struct stLIST_DATA {
+  PSZ pszFile;    // the song's file string, owned by the node
+  PSZ pszPlayer;  // display name of its player, borrowed; set by RefreshSong
+  struct stLIST_DATA* Next;
+  struct stLIST_DATA* Previous;
+} LIST_DATA, *PLIST_DATA;
+
+extern LIST_DATA* rootSong;  // first song, null while the queue is empty
+
+// Text shown for a song that no player claims; one static copy for all.
+extern const CHAR szNoPlayer[14];
+
+// Adds a copy of pszNewSong at the end. Returns the new node, or null (list
+// unchanged) when memory ran out.
+LIST_DATA* SLAppend(PCSZ pszNewSong);
+// Adds a copy of pszNewSong directly after CurSong (ignored when the list is
+// empty; a null CurSong on a list that is not empty appends).
+LIST_DATA* SLInsert(PCSZ pszNewSong, LIST_DATA* CurSong);
+// Frees every song.
+void SLDeleteAll(void);
+
+// Sets pszPlayer of List and of every song after it.
+void RefreshList(LIST_DATA* List);
+// Sets the song's pszPlayer: the name of the first player whose extension
+// list holds the song's upper-cased extension, or szNoPlayer.
+void RefreshSong(LIST_DATA* pSong);
+
+// The file-name part of a path (the text after its last backslash); a
+// pointer into pszPath.
+PCSZ FNOnly(PCSZ pszPath);
+PSZ FNOnly(PSZ pszPath);
+// 1 when the name ends in ".twl", in any case; otherwise 0.
+ULONG isSongList(PCSZ pszFileName);

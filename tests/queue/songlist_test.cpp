@@ -1,0 +1,191 @@
+// The song list: links, the notices to the queue view, player resolution and
+// the file-string helpers.
+#include "queue/songlist.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/queview.h"
+#include "queue/messages.h"
+#include "settings/settings.h"
+#include "tests/support/recorder.h"
+
+using twtest::Rec;
+using twtest::Recorder;
+
+namespace {
+
+constexpr ULONG kViewId = 8100;
+
+Rec Added(const LIST_DATA* pNew, const LIST_DATA* pAfter) {
+  return {kViewId, QVM_ADDSONG, reinterpret_cast<uintptr_t>(pNew),
+          reinterpret_cast<uintptr_t>(pAfter), true};
+}
+Rec RemovedAll() { return {kViewId, QVM_REMOVEALL, 0, 0, true}; }
+
+// The files of the list, front to back, checking the back links on the way.
+std::vector<std::string> Files() {
+  std::vector<std::string> v;
+  const LIST_DATA* pPrev = nullptr;
+  for (const LIST_DATA* p = rootSong; p; p = p->Next) {
+    EXPECT_EQ(p->Previous, pPrev) << "back link of " << p->pszFile;
+    v.push_back(p->pszFile);
+    pPrev = p;
+  }
+  return v;
+}
+
+class SongList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hwndQueView = Recorder::Create(HWND_OBJECT, kViewId);
+    Recorder::Only({QVM_ADDSONG, QVM_REMOVEALL});
+  }
+  void TearDown() override {
+    hwndQueView = 0;
+    SLDeleteAll();
+  }
+  twtest::Pm pm;
+};
+
+TEST_F(SongList, AppendAndInsertKeepOrderLinksAndTellTheView) {
+  CHAR szSong[] = "\"C:\\m\\a.mp3";
+  LIST_DATA* a = SLAppend(szSong);
+  szSong[5] = 'x';  // the list keeps its own copy
+  LIST_DATA* c = SLAppend("\"C:\\m\\c.mp3");
+  LIST_DATA* b = SLInsert("\"C:\\m\\b.mp3", a);
+  LIST_DATA* d = SLInsert("\"C:\\m\\d.mp3", c);  // after the last song
+  EXPECT_EQ(Files(), (std::vector<std::string>{"\"C:\\m\\a.mp3", "\"C:\\m\\b.mp3",
+                                               "\"C:\\m\\c.mp3", "\"C:\\m\\d.mp3"}));
+  EXPECT_MESSAGES("append, append, insert, insert at end",
+                  {Added(a, nullptr), Added(c, nullptr), Added(b, a), Added(d, c)});
+}
+
+TEST_F(SongList, InsertIntoEmptyListIgnoresTheGivenSong) {
+  LIST_DATA bogus{};
+  LIST_DATA* a = SLInsert("\"C:\\a.mp3", &bogus);
+  ASSERT_EQ(rootSong, a);
+  EXPECT_EQ(a->Next, nullptr);
+  EXPECT_EQ(a->Previous, nullptr);
+  EXPECT_MESSAGES("only node", {Added(a, nullptr)});
+}
+
+TEST_F(SongList, DeleteAllTellsTheViewAlsoWhenEmpty) {
+  SLAppend("\"C:\\a.mp3");
+  SLAppend("\"C:\\b.mp3");
+  Recorder::Clear();
+  SLDeleteAll();
+  EXPECT_EQ(rootSong, nullptr);
+  SLDeleteAll();
+  EXPECT_MESSAGES("two clears", {RemovedAll(), RemovedAll()});
+}
+
+TEST_F(SongList, ClosedViewHearsNothing) {
+  hwndQueView = 0;
+  SLAppend("\"C:\\a.mp3");
+  SLInsert("\"C:\\b.mp3", rootSong);
+  SLDeleteAll();
+  EXPECT_MESSAGES("view closed", {});
+}
+
+class PlayerResolution : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Add("mpg123", "*.MP3;*.MP2;");
+    Add("nothing", nullptr);
+    Add("empty", "");
+    Add("play", "*.WAV;*.MP3;*.FLAC;");
+  }
+  void TearDown() override {
+    while (PlayersInfo) {
+      PROG_DATA* p = PlayersInfo;
+      PlayersInfo = p->next;
+      free(p->pszPlayer);
+      free(p->pszExtentions);
+      delete p;
+    }
+  }
+  void Add(PCSZ pszName, PCSZ pszExt) {
+    auto* p = new PROG_DATA{};
+    SetOptionString(&p->pszPlayer, pszName);
+    SetOptionString(&p->pszExtentions, pszExt);
+    PROG_DATA** pp = &PlayersInfo;
+    while (*pp) pp = &(*pp)->next;
+    *pp = p;
+  }
+  static std::string PlayerOf(PCSZ pszFile) {
+    LIST_DATA song{};
+    song.pszFile = const_cast<PSZ>(pszFile);
+    RefreshSong(&song);
+    return song.pszPlayer;
+  }
+};
+
+TEST_F(PlayerResolution, ExtensionTable) {
+  struct {
+    PCSZ pszFile;
+    PCSZ pszPlayer;
+  } cases[] = {
+      {"\"C:\\m\\SONG.MP3", "mpg123"},           // the first of two players wins
+      {"\"C:\\m\\song.mp2", "mpg123"},           // upper-cased first
+      {"\"C:\\m\\SONG.MP", "mpg123"},            // a prefix of an entry matches
+      {"\"C:\\m\\a.b.Flac", "play"},             // the last dot counts
+      {"\"C:\\m\\SONG.OGG", szNoPlayer},         // nobody lists it
+      {"\"C:\\m\\SONG.MP3XY", szNoPlayer},       // longer than the five-character field
+      {"\"C:\\m\\README", szNoPlayer},           // no dot at all
+      {"\"C:\\m.d\\MP3", szNoPlayer},            // the dot belongs to a directory
+      {"\"C:\\m.long.dir\\x", szNoPlayer},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlayerOf(c.pszFile), c.pszPlayer) << c.pszFile;
+}
+
+TEST_F(PlayerResolution, UnclaimedSongsShareOneTextAndNamesOutliveTheirPlayer) {
+  SLAppend("\"C:\\a.ogg");
+  SLAppend("\"C:\\b.xyz");
+  SLAppend("\"C:\\c.wav");
+  RefreshList(rootSong);
+  EXPECT_EQ(rootSong->pszPlayer, szNoPlayer);
+  EXPECT_EQ(rootSong->Next->pszPlayer, szNoPlayer);
+  LIST_DATA* pWav = rootSong->Next->Next;
+  // The setup page renames the player: the song still reads its old name
+  // (AddressSanitizer would catch a read of the freed text).
+  SetOptionString(&PlayersInfo->next->next->next->pszPlayer, "renamed");
+  EXPECT_STREQ(pWav->pszPlayer, "play");
+  RefreshSong(pWav);
+  EXPECT_STREQ(pWav->pszPlayer, "renamed");
+  SLDeleteAll();
+}
+
+TEST(FileStrings, FNOnly) {
+  struct {
+    PCSZ pszPath;
+    PCSZ pszName;
+  } cases[] = {
+      {"\"C:\\music\\old\\Song.mp3", "Song.mp3"},
+      {"C:\\Song.mp3", "Song.mp3"},
+      {"C:\\music\\", ""},     // ends in a backslash: the empty text at its end
+      {"Song.mp3", "Song.mp3"},  // no backslash: the whole text
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    PCSZ p = FNOnly(c.pszPath);
+    EXPECT_STREQ(p, c.pszName) << c.pszPath;
+    EXPECT_EQ(p, c.pszPath + strlen(c.pszPath) - strlen(c.pszName)) << "a pointer into the path";
+  }
+}
+
+TEST(FileStrings, IsSongList) {
+  struct {
+    PCSZ pszName;
+    ULONG ulWant;
+  } cases[] = {
+      {"\"C:\\lists\\party.twl", 1}, {"C:\\PARTY.TWL", 1}, {"C:\\party.TwL", 1},
+      {".twl", 1},                   {"C:\\party.twl ", 0}, {"C:\\party.twlx", 0},
+      {"C:\\party", 0},              {"C:\\party.mp3", 0},  {"twl", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isSongList(c.pszName), c.ulWant) << c.pszName;
+}
+
+}  // namespace
