@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the info zone's LCD glyphs and writes them as XPM files.
 
-Usage: scripts/make_glyphs.py [OUTDIR]   (default resources/glyphs)
+Usage: scripts/make_glyphs.py [--check] [OUTDIR]   (default resources/glyphs)
+--check compares the files with what the script draws and writes nothing.
 
 Black background, lit segments bright green, unlit segments a dotted dim
 green outline so that every digit cell shows a faint 8. The XPM files are C
@@ -196,13 +197,30 @@ def glyphs():
 
 
 def main():
-    outdir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    outdir = args[0] if args else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "resources", "glyphs")
-    os.makedirs(outdir, exist_ok=True)
+    stale = []
+    if not check:
+        os.makedirs(outdir, exist_ok=True)
     for _id, name, pic in glyphs():
-        with open(os.path.join(outdir, name + ".xpm"), "w") as f:
-            f.write(pic.xpm(f"xpm_{name}"))
-
+        path = os.path.join(outdir, name + ".xpm")
+        text = pic.xpm(f"xpm_{name}")
+        if check:
+            try:
+                with open(path) as f:
+                    if f.read() != text:
+                        stale.append(path)
+            except OSError:
+                stale.append(path)
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+    if stale:
+        print("not what scripts/make_glyphs.py draws:", *stale, sep="\n  ")
+        sys.exit(1)
 
 if __name__ == "__main__":
     main()
