@@ -1,0 +1,541 @@
+// The queue controller: state transitions and what the info zone is told, on
+// a recording control window (8000) with a recording info zone (8002). Player
+// threads are replaced by a recorder of their tickets and files.
+#include "queue/handlecmd.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/tunewell.h"
+#include "display/queview.h"
+#include "platform/core/backend.h"
+#include "queue/messages.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+#include "tests/support/recorder.h"
+
+using twtest::Rec;
+using twtest::Recorder;
+
+namespace {
+
+constexpr ULONG kMainId = 8000;
+constexpr ULONG kViewId = 8100;
+
+// ---- Player threads: each records its ticket and file string -------------------
+struct Start {
+  ULONG ulTicket;
+  std::string strFile;
+};
+std::mutex g_startLock;
+std::condition_variable g_startCv;
+std::vector<Start> g_starts;
+
+void RecordStart(ULONG_PTR p) {
+  auto* pStart = reinterpret_cast<SESSION_START*>(p);
+  {
+    std::lock_guard g(g_startLock);
+    g_starts.push_back({pStart->ulTicket, pStart->szFile});
+  }
+  free(pStart);
+  g_startCv.notify_all();
+}
+
+// ---- Expected info zone messages ---------------------------------------------------
+Rec Pos(uintptr_t n) { return {ID_INFOZONE, IZM_SETQUECUR, n, 0, true}; }
+Rec Tot(uintptr_t n) { return {ID_INFOZONE, IZM_SETQUETOT, n, 0, true}; }
+Rec Song(const char* psz) { return {ID_INFOZONE, IZM_SETSONG, 0, 0, true, psz, ""}; }
+Rec Idle() { return Song(""); }
+Rec Stopped() { return {ID_INFOZONE, IZM_STOPPED, 0, 0, true}; }
+
+std::string FileString(int n) { return "\"C:\\m\\" + std::to_string(n) + ".mp3"; }
+
+HWND hwndMain = 0;
+
+class Queue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pfnPlayerThread = RecordStart;
+    hwndMain = Recorder::Create(HWND_OBJECT, kMainId);
+    Recorder::Create(hwndMain, ID_INFOZONE, hwndMain);
+    SharedHwnd = &hwndMain;
+    hwndQueView = 0;
+    pidSession = 0;
+    SetDefaultOptions();
+    tw::setMessageBoxAnswerer([this](const tw::MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return ULONG(MBID_OK);
+    });
+    // Whatever the last test left: carry out its deletions, then empty.
+    End();
+    Cmd(CMD_STOP);
+    Cmd(CMD_STOP);
+    boxes.clear();
+    ulBase = State().ulTicket;
+    Recorder::Only({IZM_SETSONG, IZM_SETQUECUR, IZM_SETQUETOT, IZM_STOPPED, QVM_ADDSONG,
+                    QVM_REMOVEALL, QVM_QUERYTARGET});
+    Recorder::CaptureStrings(IZM_SETSONG);
+    Recorder::Clear();
+  }
+  void TearDown() override {
+    tw::setMessageBoxAnswerer({});
+    hwndQueView = 0;
+    Started();  // every thread of this test has run
+  }
+
+  static MRESULT Cmd(ULONG cmd, MPARAM mp = MPVOID) { return HandleCmd(hwndMain, mp, cmd); }
+  static MRESULT Cmd(ULONG cmd, const std::string& s) {
+    return HandleCmd(hwndMain, MPFROMP(s.c_str()), cmd);
+  }
+  static void End() { Cmd(CMD_ENDED, MPFROMLONG(State().ulTicket)); }
+  static QUEUE_STATE State() {
+    QUEUE_STATE s;
+    QueryQueueState(&s);
+    return s;
+  }
+  static LIST_DATA* Nth(int n) {  // 1-based
+    LIST_DATA* p = rootSong;
+    while (p && --n > 0) p = p->Next;
+    return p;
+  }
+  static std::vector<std::string> Files() {
+    std::vector<std::string> v;
+    for (LIST_DATA* p = rootSong; p; p = p->Next) v.push_back(FNOnly(p->pszFile));
+    return v;
+  }
+  static std::string Current() {
+    LIST_DATA* p = static_cast<LIST_DATA*>(Cmd(CMD_CURSONG));
+    return p ? FNOnly(p->pszFile) : "(none)";
+  }
+  // Files of the player threads started in this test, once all have run.
+  std::vector<std::string> Started() {
+    std::unique_lock lock(g_startLock);
+    ULONG ulWant = State().ulTicket;
+    EXPECT_TRUE(g_startCv.wait_for(lock, std::chrono::seconds(5),
+                                   [&] { return g_starts.size() >= ulWant; }));
+    std::vector<Start> starts = g_starts;  // threads run in any order
+    std::sort(starts.begin(), starts.end(),
+              [](const Start& a, const Start& b) { return a.ulTicket < b.ulTicket; });
+    std::vector<std::string> v;
+    for (const Start& s : starts)
+      if (s.ulTicket > ulBase) v.push_back(FNOnly(s.strFile.c_str()));
+    return v;
+  }
+
+  // n songs queued with "Auto Play" off: stopped at song 1.
+  static void Fill(int n) {
+    ULONG fAutoPlay = GenOptions.fAutoPlay;
+    GenOptions.fAutoPlay = 0;
+    for (int i = 1; i <= n; i++) Cmd(CMD_NEWSONG, FileString(i));
+    GenOptions.fAutoPlay = fAutoPlay;
+  }
+  static void Stopped3() {  // stopped at song 3 of 5
+    Fill(5);
+    Cmd(CMD_NEXT);
+    Cmd(CMD_NEXT);
+  }
+  static void Playing3() {  // song 3 of 5 plays
+    Fill(5);
+    Cmd(CMD_PLAYNOW, MPFROMLONG(2));
+  }
+  static void Switching4() {  // song 3 plays, song 4 is chosen
+    Playing3();
+    Cmd(CMD_NEXT);
+  }
+
+  twtest::Pm pm;
+  ULONG ulBase = 0;
+  std::vector<tw::MessageBoxRequest> boxes;
+};
+
+// ---- The state-transition table ------------------------------------------------------
+TEST_F(Queue, EveryTransitionOfTheStateTable) {
+  struct State0 {
+    const char* pszName;
+    void (*Reach)();
+    ULONG ulStatus;
+  };
+  const State0 from[] = {{"empty", [] {}, QS_EMPTY},
+                         {"stopped", Stopped3, QS_STOPPED},
+                         {"playing", Playing3, QS_PLAYING},
+                         {"switching", Switching4, QS_SWITCHING}};
+  struct Row {
+    ULONG cmd;
+    ULONG want[4];  // from empty, stopped, playing, switching
+  };
+  const Row rows[] = {
+      {CMD_NEWSONG, {QS_PLAYING, QS_STOPPED, QS_PLAYING, QS_SWITCHING}},
+      {CMD_PLAYNOW, {QS_EMPTY, QS_PLAYING, QS_SWITCHING, QS_SWITCHING}},
+      {CMD_INSERT, {QS_PLAYING, QS_STOPPED, QS_PLAYING, QS_SWITCHING}},
+      {CMD_APPEND, {QS_PLAYING, QS_STOPPED, QS_PLAYING, QS_SWITCHING}},
+      {CMD_DELETE, {QS_EMPTY, QS_STOPPED, QS_PLAYING, QS_SWITCHING}},
+      {CMD_STOP, {QS_EMPTY, QS_EMPTY, QS_STOPPED, QS_STOPPED}},
+      {CMD_NEXT, {QS_EMPTY, QS_STOPPED, QS_SWITCHING, QS_SWITCHING}},
+      {CMD_PREVIOUS, {QS_EMPTY, QS_STOPPED, QS_SWITCHING, QS_SWITCHING}},
+      {CMD_ENDED, {QS_EMPTY, QS_STOPPED, QS_PLAYING, QS_PLAYING}},
+      {CMD_PLAY, {QS_EMPTY, QS_PLAYING, QS_PLAYING, QS_SWITCHING}},
+      {CMD_CURSONG, {QS_EMPTY, QS_STOPPED, QS_PLAYING, QS_SWITCHING}},
+  };
+  const std::string strNew = FileString(9);
+  for (const Row& row : rows) {
+    for (int i = 0; i < 4; i++) {
+      Cmd(CMD_STOP);
+      Cmd(CMD_STOP);
+      from[i].Reach();
+      ASSERT_EQ(State().Status, from[i].ulStatus) << from[i].pszName;
+      switch (row.cmd) {
+        case CMD_NEWSONG:
+        case CMD_INSERT:
+        case CMD_APPEND:
+          Cmd(row.cmd, strNew);
+          break;
+        case CMD_ENDED:
+          End();
+          break;
+        default:
+          Cmd(row.cmd);
+      }
+      EXPECT_EQ(State().Status, row.want[i]) << "command " << row.cmd << " from " << from[i].pszName;
+    }
+  }
+}
+
+// ---- Queuing --------------------------------------------------------------------------------
+TEST_F(Queue, FirstSongWithAutoPlayOffIsShownStopped) {
+  GenOptions.fAutoPlay = 0;
+  Cmd(CMD_NEWSONG, FileString(1));
+  EXPECT_MESSAGES("first song", {Pos(1), Tot(1), Stopped(), Song("1.mp3")});
+  Recorder::Clear();
+  Cmd(CMD_NEWSONG, FileString(2));
+  EXPECT_MESSAGES("second song", {Tot(2)});
+  EXPECT_TRUE(Started().empty());
+  Recorder::Clear();
+  Cmd(CMD_PLAY);
+  EXPECT_MESSAGES("play", {Tot(2), Pos(1)});
+  EXPECT_EQ(Started(), std::vector<std::string>{"1.mp3"});
+}
+
+TEST_F(Queue, FirstSongWithAutoPlayOnStartsAtOnce) {
+  Cmd(CMD_NEWSONG, FileString(1));
+  Cmd(CMD_NEWSONG, FileString(2));
+  EXPECT_MESSAGES("first and second song", {Tot(1), Pos(1), Tot(2)});
+  EXPECT_EQ(State().Status, ULONG(QS_PLAYING));
+  EXPECT_EQ(Started(), std::vector<std::string>{"1.mp3"});
+  std::lock_guard g(g_startLock);
+  EXPECT_EQ(g_starts.back().strFile, FileString(1)) << "the thread gets the file string as queued";
+}
+
+TEST_F(Queue, NewActionDecidesWhereSongsGo) {
+  struct {
+    ULONG fNewAction;
+    std::vector<std::string> order;
+  } cases[] = {
+      {1, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}},
+      {2, {"1.mp3", "4.mp3", "3.mp3", "2.mp3"}},  // each right after the current song
+      {3, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}},  // unknown value: appended
+      {77, {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}},
+  };
+  for (const auto& c : cases) {
+    Cmd(CMD_STOP);
+    Cmd(CMD_STOP);
+    GenOptions.fNewAction = c.fNewAction;
+    Recorder::Clear();
+    Fill(4);
+    EXPECT_EQ(Files(), c.order) << c.fNewAction;
+    EXPECT_EQ(State().sQueSize, 4) << c.fNewAction;
+    EXPECT_MESSAGES("four songs", {Pos(1), Tot(1), Stopped(), Song("1.mp3"), Tot(2), Tot(3), Tot(4)});
+    EXPECT_EQ(Current(), "1.mp3");
+  }
+  EXPECT_TRUE(Started().empty()) << "queuing into a queue that is not empty starts nothing";
+}
+
+TEST_F(Queue, NoQueuingReplacesTheQueue) {
+  Playing3();
+  GenOptions.fNewAction = 0;
+  Recorder::Clear();
+  Cmd(CMD_NEWSONG, FileString(9));
+  EXPECT_MESSAGES("while playing", {Tot(1)});
+  EXPECT_EQ(State().Status, ULONG(QS_SWITCHING));
+  EXPECT_EQ(ulStopTicket.load(), State().ulTicket) << "the running session is told to stop";
+  // Until the end notice no command may touch the freed songs (the sanitizer
+  // build checks the reads).
+  EXPECT_EQ(Current(), "(none)");
+  for (ULONG cmd : {CMD_NEXT, CMD_PREVIOUS, CMD_DELETE, CMD_PLAY}) Cmd(cmd);
+  Recorder::Clear();
+  End();
+  EXPECT_MESSAGES("end notice", {Tot(1), Pos(1)});
+  EXPECT_EQ(Started(), (std::vector<std::string>{"3.mp3", "9.mp3"}));
+  EXPECT_EQ(Current(), "9.mp3");
+
+  Cmd(CMD_STOP);
+  Recorder::Clear();
+  Cmd(CMD_NEWSONG, FileString(8));
+  EXPECT_MESSAGES("while stopped: the new song is current", {Pos(1), Song("8.mp3"), Tot(1)});
+  EXPECT_EQ(State().Status, ULONG(QS_STOPPED));
+  EXPECT_EQ(Files(), std::vector<std::string>{"8.mp3"});
+}
+
+TEST_F(Queue, InsertGoesAfterTheTargetRowOrTheCurrentSong) {
+  Stopped3();
+  Cmd(CMD_INSERT, FileString(6));  // view closed: after the current song
+  HWND hwndView = Recorder::Create(HWND_OBJECT, kViewId);
+  hwndQueView = hwndView;
+  LIST_DATA* pTarget = nullptr;
+  Recorder::Reply(QVM_QUERYTARGET, [&](HWND, MPARAM, MPARAM) { return MRFROMP(pTarget); });
+  Cmd(CMD_INSERT, FileString(7));  // no target row: after the current song
+  LIST_DATA stale{};
+  pTarget = &stale;  // a row whose song is gone counts as none
+  Cmd(CMD_INSERT, FileString(8));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "8.mp3", "7.mp3",
+                                               "6.mp3", "4.mp3", "5.mp3"}));
+  pTarget = Nth(1);
+  Recorder::Clear();
+  Cmd(CMD_INSERT, FileString(9));
+  LIST_DATA* pNew = Nth(2);
+  EXPECT_MESSAGES("before the current song, which moves down one",
+                  {Rec(kViewId, QVM_QUERYTARGET, 0, 0, true),
+                   Rec(kViewId, QVM_ADDSONG, reinterpret_cast<uintptr_t>(pNew),
+                       reinterpret_cast<uintptr_t>(Nth(1)), true),
+                   Pos(4), Tot(9)});
+  EXPECT_EQ(Current(), "3.mp3");
+  EXPECT_EQ(State().sQueCur, 4);
+}
+
+// ---- Play now, next and previous ------------------------------------------------------------
+TEST_F(Queue, PlayNow) {
+  Fill(5);
+  Recorder::Clear();
+  Cmd(CMD_PLAYNOW, MPFROMLONG(3));
+  EXPECT_MESSAGES("from stopped: at once", {Tot(5), Idle(), Pos(4)});
+  Recorder::Clear();
+  Cmd(CMD_PLAYNOW, MPFROMLONG(1));
+  EXPECT_MESSAGES("while playing: after the end notice", {Tot(5)});
+  EXPECT_EQ(State().Status, ULONG(QS_SWITCHING));
+  Recorder::Clear();
+  End();
+  EXPECT_MESSAGES("end notice", {Tot(5), Pos(2)});
+  Recorder::Clear();
+  for (uintptr_t i : {uintptr_t(5), uintptr_t(1) << 40}) Cmd(CMD_PLAYNOW, MPFROMP(i));
+  EXPECT_MESSAGES("outside the queue: nothing", {});
+  EXPECT_EQ(State().Status, ULONG(QS_PLAYING));
+  EXPECT_EQ(Started(), (std::vector<std::string>{"4.mp3", "2.mp3"}));
+}
+
+TEST_F(Queue, NextAndPreviousInEveryState) {
+  struct {
+    const char* pszCase;
+    void (*Reach)();
+    std::vector<ULONG> cmds;
+    std::vector<Rec> want;
+    ULONG ulStatus;
+    const char* pszCurrent;
+    std::vector<std::string> started;  // after the end notice, when playing
+  } cases[] = {
+      {"empty: next", [] {}, {CMD_NEXT, CMD_PREVIOUS}, {}, QS_EMPTY, "(none)", {}},
+      {"stopped: next", Stopped3, {CMD_NEXT}, {Pos(4), Song("4.mp3")}, QS_STOPPED, "4.mp3", {}},
+      {"stopped: previous", Stopped3, {CMD_PREVIOUS}, {Pos(2), Song("2.mp3")}, QS_STOPPED, "2.mp3", {}},
+      {"stopped at the first: previous", [] { Fill(2); }, {CMD_PREVIOUS}, {}, QS_STOPPED, "1.mp3", {}},
+      {"playing: next twice", Playing3, {CMD_NEXT, CMD_NEXT}, {Tot(5), Tot(5)}, QS_SWITCHING,
+       "3.mp3", {"3.mp3", "5.mp3"}},
+      {"playing: previous twice", Playing3, {CMD_PREVIOUS, CMD_PREVIOUS}, {Tot(5), Tot(5)},
+       QS_SWITCHING, "3.mp3", {"3.mp3", "1.mp3"}},
+      {"playing the last: next", [] { Fill(2); Cmd(CMD_PLAYNOW, MPFROMLONG(1)); }, {CMD_NEXT}, {},
+       QS_PLAYING, "2.mp3", {}},
+      {"playing the first: previous", [] { Fill(2); Cmd(CMD_PLAY); }, {CMD_PREVIOUS}, {},
+       QS_PLAYING, "1.mp3", {}},
+      {"switching: next past the end", Switching4, {CMD_NEXT, CMD_NEXT}, {Tot(5)}, QS_SWITCHING,
+       "3.mp3", {"3.mp3", "5.mp3"}},
+  };
+  for (const auto& c : cases) {
+    Cmd(CMD_STOP);
+    Cmd(CMD_STOP);
+    c.Reach();
+    ULONG ulFirst = State().ulTicket;
+    Recorder::Clear();
+    for (ULONG cmd : c.cmds) Cmd(cmd);
+    EXPECT_MESSAGES(c.pszCase, c.want);
+    EXPECT_EQ(State().Status, c.ulStatus) << c.pszCase;
+    EXPECT_EQ(Current(), c.pszCurrent) << c.pszCase;
+    if (!c.started.empty()) {
+      EXPECT_EQ(ulStopTicket.load(), State().ulTicket) << c.pszCase;
+      End();
+      EXPECT_EQ(State().ulTicket, ulFirst + 1) << c.pszCase;
+      std::vector<std::string> all = Started();
+      EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()), c.started) << c.pszCase;
+    }
+  }
+}
+
+// ---- The end of a session -------------------------------------------------------------------
+TEST_F(Queue, EndNoticeMovesOnAndTheLastSongFollowsTheOptions) {
+  Fill(2);
+  Cmd(CMD_PLAY);
+  Recorder::Clear();
+  End();
+  EXPECT_MESSAGES("next song", {Tot(2), Pos(2)});
+  struct {
+    ULONG fQueueLooping, fAutoClearQue;
+    std::vector<Rec> want;
+    ULONG ulStatus;
+    const char* pszCurrent;
+  } cases[] = {
+      {1, 0, {Tot(2), Pos(1)}, QS_PLAYING, "1.mp3"},
+      {1, 1, {Tot(2), Pos(1)}, QS_PLAYING, "1.mp3"},
+      {0, 1, {Idle(), Pos(0), Tot(0)}, QS_EMPTY, "(none)"},
+      {0, 0, {Stopped(), Pos(1), Song("1.mp3"), Tot(2)}, QS_STOPPED, "1.mp3"},
+      {2, 2, {Stopped(), Pos(1), Song("1.mp3"), Tot(2)}, QS_STOPPED, "1.mp3"},  // only 1 is on
+  };
+  for (const auto& c : cases) {
+    Cmd(CMD_STOP);
+    Cmd(CMD_STOP);
+    Fill(2);
+    Cmd(CMD_PLAYNOW, MPFROMLONG(1));
+    GenOptions.fQueueLooping = c.fQueueLooping;
+    GenOptions.fAutoClearQue = c.fAutoClearQue;
+    Recorder::Clear();
+    End();
+    std::string what = "loop " + std::to_string(c.fQueueLooping) + ", clear " +
+                       std::to_string(c.fAutoClearQue);
+    EXPECT_MESSAGES(what, c.want);
+    EXPECT_EQ(State().Status, c.ulStatus) << what;
+    EXPECT_EQ(Current(), c.pszCurrent) << what;
+  }
+}
+
+TEST_F(Queue, StopTwice) {
+  Playing3();
+  Recorder::Clear();
+  Cmd(CMD_STOP);
+  EXPECT_MESSAGES("stop while playing", {Stopped(), Tot(5)});
+  EXPECT_EQ(State().sQueCur, 3);
+  EXPECT_EQ(ulStopTicket.load(), State().ulTicket);
+  Recorder::Clear();
+  End();
+  EXPECT_MESSAGES("its end notice starts nothing", {Tot(5)});
+  Recorder::Clear();
+  Cmd(CMD_STOP);
+  EXPECT_MESSAGES("stop while stopped", {Idle(), Pos(0), Tot(0), Tot(0)});
+  EXPECT_EQ(rootSong, nullptr);
+  EXPECT_EQ(Started(), std::vector<std::string>{"3.mp3"});
+}
+
+TEST_F(Queue, DroppedChoiceGivesThePositionBackToTheCurrentSong) {
+  Switching4();
+  Recorder::Clear();
+  Cmd(CMD_APPEND, FileString(6));
+  EXPECT_MESSAGES("append while switching", {Pos(3), Tot(6)});
+  Recorder::Clear();
+  End();
+  EXPECT_MESSAGES("nothing was chosen: stopped", {Stopped(), Tot(6)});
+  EXPECT_EQ(State().Status, ULONG(QS_STOPPED));
+
+  Cmd(CMD_PLAY);
+  Cmd(CMD_NEXT);
+  Recorder::Clear();
+  Cmd(CMD_STOP);
+  EXPECT_MESSAGES("stop while switching", {Stopped(), Pos(3), Tot(6)});
+  EXPECT_EQ(Current(), "3.mp3");
+}
+
+// A late end notice (of a session stopped and followed by a newer one) never
+// ends, advances or deletes for the song that runs now, and a Stop reaches a
+// session whose thread has not started it yet.
+TEST_F(Queue, EndNoticesBelongToTheirSessions) {
+  Fill(3);
+  Cmd(CMD_PLAY);
+  ULONG ulFirst = State().ulTicket;
+  Cmd(CMD_STOP);
+  EXPECT_EQ(ulStopTicket.load(), ulFirst) << "stops the session even before it has started";
+  Cmd(CMD_PLAY);
+  EXPECT_LT(ulStopTicket.load(), State().ulTicket) << "the new session runs";
+  Recorder::Clear();
+  Cmd(CMD_ENDED, MPFROMLONG(ulFirst));
+  EXPECT_MESSAGES("late notice", {});
+  EXPECT_EQ(State().Status, ULONG(QS_PLAYING));
+  EXPECT_EQ(Current(), "1.mp3");
+  End();
+  EXPECT_EQ(Current(), "2.mp3");
+  EXPECT_EQ(Started(), (std::vector<std::string>{"1.mp3", "1.mp3", "2.mp3"}));
+}
+
+// ---- Removing songs ---------------------------------------------------------------------------
+TEST_F(Queue, RemovingSongs) {
+  struct {
+    const char* pszCase;
+    void (*Reach)();
+    int nRemove;
+    std::vector<Rec> want;
+    const char* pszCurrent;
+    std::vector<Rec> wantAtEnd;  // the end notice that follows, if any
+    const char* pszStarted;
+  } cases[] = {
+      {"before the current song", Playing3, 1, {Tot(4), Pos(2)}, "3.mp3", {}, nullptr},
+      {"after the current song", Playing3, 5, {Tot(4), Pos(3)}, "3.mp3", {}, nullptr},
+      {"the playing song", Playing3, 3, {Tot(4), Pos(2)}, "2.mp3", {Tot(4), Pos(3)}, "4.mp3"},
+      {"the first, playing", [] { Fill(3); Cmd(CMD_PLAY); }, 1, {Tot(2), Pos(0)}, "(none)",
+       {Tot(2), Pos(1)}, "2.mp3"},
+      {"the last, playing", [] { Fill(2); Cmd(CMD_PLAYNOW, MPFROMLONG(1)); }, 2, {Tot(1), Pos(1)},
+       "1.mp3", {Stopped(), Pos(1), Song("1.mp3"), Tot(1)}, nullptr},
+      {"the only song, playing", [] { Fill(1); Cmd(CMD_PLAY); }, 1, {Tot(0), Pos(0)}, "(none)",
+       {Idle(), Pos(0), Tot(0)}, nullptr},
+      {"the stopped song", Stopped3, 3, {Tot(4), Pos(2), Song("2.mp3")}, "2.mp3", {}, nullptr},
+      {"the only song, stopped", [] { Fill(1); }, 1, {Tot(0), Pos(0), Idle()}, "(none)", {},
+       nullptr},
+      {"the chosen song", Switching4, 4, {Tot(4), Pos(4)}, "3.mp3", {Tot(4), Pos(4)}, "5.mp3"},
+      {"between current and chosen", [] { Switching4(); Cmd(CMD_PREVIOUS); Cmd(CMD_PREVIOUS); },
+       1, {Tot(4), Pos(1)}, "3.mp3", {Tot(4), Pos(1)}, "2.mp3"},
+  };
+  for (const auto& c : cases) {
+    Cmd(CMD_STOP);
+    Cmd(CMD_STOP);
+    GenOptions.fAutoClearQue = 0;
+    c.Reach();
+    ULONG ulTicket = State().ulTicket;
+    LIST_DATA* pSong = Nth(c.nRemove);
+    BOOL fCurrent = pSong == Cmd(CMD_CURSONG);
+    Recorder::Clear();
+    Cmd(CMD_REMOVE, MPFROMP(pSong));
+    EXPECT_MESSAGES(c.pszCase, c.want);
+    EXPECT_EQ(Current(), c.pszCurrent) << c.pszCase;
+    EXPECT_EQ(State().sQueSize, static_cast<SHORT>(Files().size())) << c.pszCase;
+    if (fCurrent && State().Status != QS_STOPPED && State().Status != QS_EMPTY) {
+      EXPECT_EQ(ulStopTicket.load(), ulTicket) << c.pszCase;
+    }
+    if (!c.wantAtEnd.empty()) {
+      Recorder::Clear();
+      End();
+      EXPECT_MESSAGES(std::string(c.pszCase) + ", end notice", c.wantAtEnd);
+      if (c.pszStarted) {
+        EXPECT_EQ(Started().back(), c.pszStarted) << c.pszCase;
+      }
+      EXPECT_EQ(State().ulTicket, ulTicket + (c.pszStarted ? 1 : 0)) << c.pszCase;
+    }
+  }
+  Recorder::Clear();
+  LIST_DATA stranger{};
+  Cmd(CMD_REMOVE, MPFROMP(&stranger));
+  Cmd(CMD_REMOVE);
+  EXPECT_MESSAGES("a song not in the list", {});
+}
+
+TEST_F(Queue, PlayWithoutACurrentSongStartsTheFirst) {
+  Fill(3);
+  Cmd(CMD_REMOVE, MPFROMP(Nth(1)));
+  ASSERT_EQ(Current(), "(none)");
+  Recorder::Clear();
+  Cmd(CMD_PLAY);
+  EXPECT_MESSAGES("play", {Tot(2), Pos(1)});
+  EXPECT_EQ(Started(), std::vector<std::string>{"2.mp3"});
+}
+
+}  // namespace
