@@ -1,0 +1,132 @@
+// tw-firstrun, run as a real program in a scratch directory with a made-up
+// search path; the starter profile is read back with LoadINI.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/os2.h"
+#include "platform/pmprf.h"
+#include "settings/profile.h"
+#include "settings/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Drive(const fs::path& host) {
+  std::string s = "C:" + host.string();
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return s;
+}
+
+class FirstRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tw-firstrun-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    run_ = root_ / "run";
+    home_ = root_ / "home";
+    fs::create_directories(run_);
+    fs::create_directories(home_ / "Music");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  // A stand-in player: a script, executable unless told otherwise.
+  void Tool(const fs::path& dir, const char* name, bool fExec = true) {
+    fs::create_directories(dir);
+    std::ofstream(dir / name) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(dir / name, fExec ? fs::perms::owner_all : fs::perms::owner_read);
+  }
+  // Runs tw-firstrun in run/ with the given search path; its exit status.
+  int Run(const std::string& path) {
+    const char* bin = getenv("TW_BINARY_DIR");
+    EXPECT_NE(bin, nullptr);
+    std::string cmd = "cd '" + run_.string() + "' && PATH='" + path + "' HOME='" + home_.string() +
+                      "' '" + std::string(bin ? bin : "") + "/tw-firstrun' >'" +
+                      (root_ / "log").string() + "' 2>&1";
+    int rc = system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  // Loads run/Tunewell.INI the way the program does at start.
+  void Load() {
+    fs::path back = fs::current_path();
+    fs::current_path(run_);
+    LoadINI();
+    PrfCloseProfile(hINIFile);
+    hINIFile = NULLHANDLE;
+    fs::current_path(back);
+  }
+  std::string Log() { return ReadFile(root_ / "log"); }
+  fs::path root_, run_, home_;
+};
+
+TEST_F(FirstRun, BindsThePlayersFoundOnTheSearchPath) {
+  // A relative entry does not count; the first absolute directory with the
+  // program wins.
+  Tool(run_ / "rel", "mpg123");
+  Tool(root_ / "bin1", "mpg123");
+  Tool(root_ / "bin2", "mpg123");
+  Tool(root_ / "bin2", "play");
+  ASSERT_EQ(Run("rel:" + (root_ / "bin1").string() + ":" + (root_ / "bin2").string()), 0) << Log();
+  Load();
+  PROG_DATA* p = PlayersInfo;
+  ASSERT_NE(p, nullptr) << Log();
+  EXPECT_STREQ(p->pszPlayer, "mpg123");
+  EXPECT_EQ(p->pszPath, Drive(root_ / "bin1"));
+  EXPECT_STREQ(p->szParams, "-q %f");
+  EXPECT_STREQ(p->pszExtentions, "*.MP3;*.MP2;");
+  EXPECT_NE(p->fStrMin, 0u);  // a console player needs no minimized session
+  p = p->next;
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->pszPlayer, "play");
+  EXPECT_EQ(p->pszPath, Drive(root_ / "bin2"));
+  EXPECT_STREQ(p->szParams, "-q %f");
+  EXPECT_STREQ(p->pszExtentions, "*.WAV;*.OGG;*.FLAC;");
+  EXPECT_EQ(p->next, nullptr);
+  // The song dialog starts in ~/Music.
+  EXPECT_EQ(GenOptions.pszDefaultPath, Drive(home_ / "Music") + "\\");
+}
+
+TEST_F(FirstRun, SkipsWhatIsMissingOrNotExecutable) {
+  Tool(root_ / "bin", "mpg123", false);
+  Tool(root_ / "bin", "play");
+  ASSERT_EQ(Run((root_ / "bin").string()), 0) << Log();
+  Load();
+  ASSERT_NE(PlayersInfo, nullptr) << Log();
+  EXPECT_STREQ(PlayersInfo->pszPlayer, "play");
+  EXPECT_EQ(PlayersInfo->next, nullptr);
+}
+
+TEST_F(FirstRun, NoPlayersNoProfile) {
+  // No profile at all, so that the next run tries again after the players
+  // have been installed; the program still starts (status 0).
+  ASSERT_EQ(Run((root_ / "empty").string()), 0) << Log();
+  EXPECT_FALSE(fs::exists(run_ / "Tunewell.INI"));
+  EXPECT_NE(Log().find("no player"), std::string::npos) << Log();
+}
+
+TEST_F(FirstRun, LeavesAnExistingProfileAlone) {
+  Tool(root_ / "bin", "mpg123");
+  const std::string mine = "not touched\n";
+  std::ofstream(run_ / "Tunewell.INI") << mine;
+  ASSERT_EQ(Run((root_ / "bin").string()), 0) << Log();
+  EXPECT_EQ(ReadFile(run_ / "Tunewell.INI"), mine);
+}
+
+}  // namespace
