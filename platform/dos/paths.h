@@ -1,0 +1,33 @@
+// The drive namespace of the layer: the program speaks in "C:\dir\file",
+// the host in "/dir/file". Every part of the layer that meets the host
+// (files, sessions, the file dialog, dropped files, the command line) converts
+// with these two functions. Layer-internal; not for the program's code.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/bsedos.h"
+
+namespace tw::dos {
+
+// Drive form to an absolute host path. Accepts "X:\abs", "X:rel", "\abs" and
+// "rel" (the last three resolved against the current drive and directories);
+// '\' and '/' both separate; "." and ".." are folded (never above the drive's
+// root). Errors: ERROR_NOT_READY for a drive without mapping,
+// ERROR_INVALID_DRIVE for a character that names no drive.
+APIRET DriveToHost(std::string_view path, std::string* host);
+
+// Host path to drive form. A relative host path is first made absolute
+// against the working directory. The drive whose root is the longest prefix
+// wins; C: (the root) takes everything else.
+std::string HostToDrive(std::string_view host);
+
+// Maps drive letter (A-Z, any case) onto a host directory; an empty root
+// removes the mapping. C: always stays "/". False for a bad letter.
+bool SetDriveRoot(char letter, const std::string& hostRoot);
+
+// errno to the platform's error codes, for the calls that meet the host.
+APIRET ErrnoToApiret(int err);
+
+}  // namespace tw::dos

@@ -1,0 +1,330 @@
+// Sessions: DosStartSession and DosStopSession on host processes. Each
+// session gets a watcher thread that waits for its process (through a pidfd),
+// carries out stop requests (SIGTERM to the group, SIGKILL after the grace)
+// and writes the termination element. All signals come from the watcher,
+// before it reaps the process, so they can never reach a reused process id.
+#include "platform/dos/session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/pidfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/dos/mem.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/queues.h"
+
+extern char** environ;
+
+namespace tw::dos {
+namespace {
+
+struct Session {
+  ULONG id = 0;
+  pid_t pid = 0;
+  int pidfd = -1;   // -1 where the host has no pidfds: the watcher polls
+  int stopfd = -1;  // eventfd: a stop was asked for
+  bool related = false;
+  std::shared_ptr<Queue> termQ;
+};
+
+struct SessionTable {
+  std::mutex m;
+  std::unordered_map<ULONG, std::shared_ptr<Session>> live;
+  ULONG next = 1;
+};
+
+SessionTable& Sessions() {
+  static SessionTable t;
+  return t;
+}
+
+std::atomic<long long> g_graceMs{1000};
+
+using Clock = std::chrono::steady_clock;
+
+bool ProcessEnded(const Session& s, const pollfd& pidEntry) {
+  if (s.pidfd >= 0) return pidEntry.revents != 0;
+  siginfo_t info;
+  memset(&info, 0, sizeof info);
+  return waitid(P_PID, static_cast<id_t>(s.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid != 0;
+}
+
+void Watch(std::shared_ptr<Session> s) {
+  bool term = false, killed = false;
+  Clock::time_point deadline;
+  for (;;) {
+    pollfd fds[2] = {{s->pidfd, POLLIN, 0}, {s->stopfd, POLLIN, 0}};
+    int timeout = s->pidfd >= 0 ? -1 : 20;
+    if (term && !killed) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      left = left < 0 ? 0 : left;
+      timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
+    }
+    pollfd* first = s->pidfd >= 0 ? &fds[0] : &fds[1];
+    int n = s->pidfd >= 0 ? 2 : 1;
+    if (poll(first, static_cast<nfds_t>(n), timeout) < 0 && errno != EINTR) break;
+    if (ProcessEnded(*s, fds[0])) break;
+    if (fds[1].revents & POLLIN) {
+      uint64_t v;
+      if (read(s->stopfd, &v, sizeof v) < 0) { /* counter already drained */ }
+      if (!term) {
+        kill(-s->pid, SIGTERM);
+        term = true;
+        deadline = Clock::now() + std::chrono::milliseconds(g_graceMs.load());
+      }
+    }
+    if (term && !killed && Clock::now() >= deadline) {
+      kill(-s->pid, SIGKILL);
+      killed = true;
+    }
+  }
+  // A stopped session takes its whole group along. The leader is not reaped
+  // yet, so the group id cannot have been reused.
+  if (term) kill(-s->pid, SIGKILL);
+  int status = 0;
+  while (waitpid(s->pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  {
+    SessionTable& t = Sessions();
+    std::lock_guard lock(t.m);
+    t.live.erase(s->id);
+  }
+  if (s->pidfd >= 0) close(s->pidfd);
+  close(s->stopfd);
+  if (s->termQ) {
+    USHORT code = WIFEXITED(status)   ? static_cast<USHORT>(WEXITSTATUS(status))
+                  : WIFSIGNALED(status) ? static_cast<USHORT>(128 + WTERMSIG(status))
+                                        : 0;
+    auto* el = static_cast<USHORT*>(tw::dos::AllocQueueElement(2 * sizeof(USHORT)));
+    if (el) {
+      el[0] = static_cast<USHORT>(s->id);
+      el[1] = code;
+      WriteQueue(s->termQ, REQUESTDATA{static_cast<PID>(getpid()), 0}, 2 * sizeof(USHORT), el,
+                 0, true);
+    }
+  }
+}
+
+bool IsDriveForm(const std::string& a) {
+  return a.size() >= 3 && ((a[0] >= 'A' && a[0] <= 'Z') || (a[0] >= 'a' && a[0] <= 'z')) &&
+         a[1] == ':' && (a[2] == '\\' || a[2] == '/');
+}
+
+// The interpreter named in a script's "#!" line when it does not exist.
+std::string MissingInterpreter(const std::string& host) {
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[256];
+  ssize_t n = read(fd, buf, sizeof buf);
+  close(fd);
+  if (n < 3 || buf[0] != '#' || buf[1] != '!') return {};
+  std::string_view line(buf + 2, static_cast<size_t>(n - 2));
+  size_t b = line.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  size_t e = line.find_first_of(" \t\r\n", b);
+  std::string interp(line.substr(b, e == std::string_view::npos ? line.size() - b : e - b));
+  if (interp.empty() || access(interp.c_str(), F_OK) == 0) return {};
+  return interp;
+}
+
+void CopyToBuffer(PSTARTDATA psd, const std::string& s) {
+  if (!psd->ObjectBuffer || psd->ObjectBuffLen == 0) return;
+  size_t n = std::min<size_t>(s.size(), psd->ObjectBuffLen - 1);
+  memcpy(psd->ObjectBuffer, s.data(), n);
+  psd->ObjectBuffer[n] = 0;
+}
+
+// RAII for the spawn attribute records.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    sigset_t none, dfl;
+    sigemptyset(&none);
+    sigemptyset(&dfl);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGALRM, SIGUSR1,
+                    SIGUSR2, SIGTSTP, SIGTTIN, SIGTTOU})
+      sigaddset(&dfl, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &dfl);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+std::vector<std::string> SplitArguments(std::string_view in) {
+  std::vector<std::string> args;
+  std::string cur;
+  bool inArg = false, quoted = false;
+  for (size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c == '\\' && i + 1 < in.size() && in[i + 1] == '"') {
+      cur += '"';
+      inArg = true;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+      inArg = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (inArg) args.push_back(std::move(cur));
+      cur.clear();
+      inArg = false;
+    } else {
+      cur += c;
+      inArg = true;
+    }
+  }
+  if (inArg) args.push_back(std::move(cur));
+  return args;
+}
+
+void SetStopGrace(std::chrono::milliseconds grace) { g_graceMs = grace.count(); }
+
+int SessionProcess(ULONG idSession) {
+  SessionTable& t = Sessions();
+  std::lock_guard lock(t.m);
+  auto it = t.live.find(idSession);
+  return it == t.live.end() ? 0 : it->second->pid;
+}
+
+}  // namespace tw::dos
+
+using namespace tw::dos;
+
+APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
+  if (pidSession) *pidSession = 0;
+  if (ppid) *ppid = 0;
+  if (!psd) return ERROR_INVALID_PARAMETER;
+  CopyToBuffer(psd, "");
+  // Never a shell: without a program there is nothing to start.
+  if (!psd->PgmName || !*psd->PgmName) return ERROR_INVALID_PARAMETER;
+
+  auto s = std::make_shared<Session>();
+  s->related = psd->Related == SSF_RELATED_CHILD;
+  if (s->related && psd->TermQ && *psd->TermQ) {
+    s->termQ = FindQueue(reinterpret_cast<const char*>(psd->TermQ));
+    if (!s->termQ) return ERROR_QUE_NAME_NOT_EXIST;
+  }
+
+  std::string name = psd->PgmName, program;
+  bool searchPath = name.find_first_of("\\/:") == std::string::npos;
+  if (searchPath) {
+    program = name;
+  } else if (APIRET rc = DriveToHost(name, &program); rc != NO_ERROR) {
+    return rc;
+  }
+
+  std::vector<std::string> args = SplitArguments(
+      psd->PgmInputs ? reinterpret_cast<const char*>(psd->PgmInputs) : "");
+  for (auto& a : args) {
+    std::string host;
+    if (IsDriveForm(a) && DriveToHost(a, &host) == NO_ERROR) a = host;
+  }
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<char*> envp;
+  char** env = environ;
+  if (psd->Environment) {
+    for (char* p = reinterpret_cast<char*>(psd->Environment); *p; p += strlen(p) + 1)
+      envp.push_back(p);
+    envp.push_back(nullptr);
+    env = envp.data();
+  }
+
+  SpawnSetup setup;
+  pid_t pid = 0;
+  int err = searchPath
+                ? posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), env)
+                : posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), env);
+  if (err != 0) {
+    struct stat st;
+    if (err == ENOENT && !searchPath && stat(program.c_str(), &st) == 0) {
+      // The file is there, so something it needs is not: a script's
+      // interpreter is the one the host lets us name.
+      std::string interp = MissingInterpreter(program);
+      if (!interp.empty()) {
+        CopyToBuffer(psd, HostToDrive(interp));
+        return NO_ERROR;
+      }
+    }
+    CopyToBuffer(psd, name);
+    return ErrnoToApiret(err);
+  }
+
+  s->pid = pid;
+  s->pidfd = pidfd_open(pid, 0);
+  s->stopfd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  SessionTable& t = Sessions();
+  {
+    std::lock_guard lock(t.m);
+    s->id = t.next++;
+    if (t.next == 0) t.next = 1;
+    t.live[s->id] = s;
+  }
+  try {
+    std::thread(Watch, s).detach();
+  } catch (const std::system_error&) {
+    {
+      std::lock_guard lock(t.m);
+      t.live.erase(s->id);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (s->pidfd >= 0) close(s->pidfd);
+    if (s->stopfd >= 0) close(s->stopfd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  if (pidSession) *pidSession = s->id;
+  if (ppid) *ppid = static_cast<PID>(pid);
+  return NO_ERROR;
+}
+
+APIRET DosStopSession(ULONG scope, ULONG idSession) {
+  SessionTable& t = Sessions();
+  std::lock_guard lock(t.m);  // the watcher closes stopfd only after leaving the table
+  const uint64_t one = 1;
+  if (scope == STOP_SESSION_ALL) {
+    for (auto& [id, s] : t.live)
+      if (s->related && write(s->stopfd, &one, sizeof one) < 0) { /* a stop is pending */ }
+    return NO_ERROR;
+  }
+  if (scope != STOP_SESSION_SPECIFIED) return ERROR_INVALID_PARAMETER;
+  auto it = t.live.find(idSession);
+  if (it == t.live.end()) return ERROR_SMG_SESSION_NOT_FOUND;
+  if (!it->second->related) return ERROR_SMG_SESSION_NOT_PARENT;
+  if (write(it->second->stopfd, &one, sizeof one) < 0) { /* a stop is pending */ }
+  return NO_ERROR;
+}
