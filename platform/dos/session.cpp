@@ -10,7 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,7 +285,7 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
   }
 
   s->pid = pid;
-  s->pidfd = pidfd_open(pid, 0);
+  s->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // close-on-exec by itself
   s->stopfd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   SessionTable& t = Sessions();
   {

@@ -3,5 +3,3 @@
 // definition fails the link on purpose).
 #include "platform/bsedos.h"
 
-APIRET DosDelete(PCSZ) { return ERROR_INVALID_FUNCTION; }
-APIRET DosStopSession(ULONG, ULONG) { return ERROR_INVALID_FUNCTION; }

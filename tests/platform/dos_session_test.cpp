@@ -1,0 +1,255 @@
+// Sessions on real child processes: small shell scripts stand in for the
+// programs and log what they were given.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos/paths.h"
+#include "platform/dos/session.h"
+#include "platform/os2.h"
+#include "tests/support/tempdir.h"
+
+using tw::dos::HostToDrive;
+
+namespace {
+
+const char* kTermQ = "\\QUEUES\\TW_SESSION_TEST.QUE";
+
+bool WaitFor(const std::function<bool()>& pred, int ms = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+std::vector<std::string> SplitNul(const std::string& s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = s.find('\0', i);
+    out.push_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+std::pair<ULONG, ULONG> EndOf(ULONG id, ULONG code) { return {id, code}; }
+
+bool Gone(pid_t pid) {  // ended, or a zombie nobody has reaped yet
+  std::string st = twtest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  return st.empty() || st.find(") Z") != std::string::npos;
+}
+
+class Sessions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tw::dos::SetStopGrace(std::chrono::milliseconds(200));
+    ASSERT_EQ(DosCreateQueue(&hq, QUE_FIFO, kTermQ), NO_ERROR);
+  }
+  void TearDown() override {
+    DosStopSession(STOP_SESSION_ALL, 0);
+    if (id) WaitFor([&] { return tw::dos::SessionProcess(id) == 0; });
+    DosCloseQueue(hq);
+  }
+
+  // A script in the temp dir; returns its drive-form name.
+  std::string Script(const std::string& name, const std::string& body,
+                     const std::string& first = "#!/bin/sh\n") {
+    std::string path = tmp.File(name);
+    twtest::WriteFile(path, first + body);
+    chmod(path.c_str(), 0755);
+    return HostToDrive(path);
+  }
+
+  APIRET Start(const std::string& program, const std::string& inputs,
+               USHORT related = SSF_RELATED_CHILD, const char* termQ = kTermQ) {
+    STARTDATA sd = {};
+    sd.Length = sizeof sd;
+    sd.Related = related;
+    sd.FgBg = SSF_FGBG_BACK;
+    sd.PgmTitle = const_cast<PSZ>("test");
+    sd.PgmName = const_cast<PSZ>(program.c_str());
+    sd.PgmInputs = reinterpret_cast<PBYTE>(const_cast<char*>(inputs.c_str()));
+    sd.TermQ = reinterpret_cast<PBYTE>(const_cast<char*>(termQ));
+    sd.InheritOpt = SSF_INHERTOPT_PARENT;
+    strcpy(loadError, "stale");
+    sd.ObjectBuffer = loadError;
+    sd.ObjectBuffLen = sizeof loadError;
+    return DosStartSession(&sd, &id, &pid);
+  }
+
+  // The termination element: {session id, exit code}; {0, 0} after 5 s.
+  std::pair<ULONG, ULONG> End() {
+    REQUESTDATA rq;
+    ULONG cb;
+    PVOID pv = nullptr;
+    BYTE prio;
+    std::pair<ULONG, ULONG> got{0, 0};
+    if (WaitFor([&] {
+          return DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_NOWAIT, &prio, 0) == NO_ERROR;
+        })) {
+      EXPECT_EQ(cb, 4u);
+      got = {static_cast<USHORT*>(pv)[0], static_cast<USHORT*>(pv)[1]};
+      EXPECT_EQ(DosFreeMem(pv), NO_ERROR);
+    }
+    return got;
+  }
+
+  twtest::TempDir tmp;
+  HQUEUE hq = 0;
+  ULONG id = 0;
+  PID pid = 0;
+  char loadError[100];
+};
+
+TEST(SplitArguments, PlatformCommandLineRules) {
+  struct Case {
+    const char* in;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {}},
+      {"  a  b\tc ", {"a", "b", "c"}},
+      {"-q \"C:\\a b.mp3", {"-q", "C:\\a b.mp3"}},  // a quote never closed runs to the end
+      {"\"C:\\a b.mp3\" -x", {"C:\\a b.mp3", "-x"}},
+      {"pre\"mid dle\"post", {"premid dlepost"}},
+      {"\"\" x", {"", "x"}},
+      {"\"it\\\"s\"", {"it\"s"}},
+      {"\"C:\\dir\\\\\"q\\\".mp3\"", {"C:\\dir\\\"q\".mp3"}},
+      {"\"line\nbreak\" ;$(x)`y`", {"line\nbreak", ";$(x)`y`"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tw::dos::SplitArguments(c.in), c.want) << c.in;
+}
+
+TEST_F(Sessions, ChildGetsItsArgumentsTheDirectoryAndNothingElse) {
+  std::string log = tmp.File("log");
+  std::string prog = Script("logger", "printf '%s\\0' \"$@\" > " + log + ".args\n"
+                                      "pwd > " + log + ".cwd\n"
+                                      "readlink /proc/$$/fd/0 > " + log + ".stdin\n"
+                                      "cut -d' ' -f5 /proc/$$/stat > " + log + ".pgid\n"
+                                      "[ -e /proc/$$/fd/47 ] && echo leaked > " + log + ".fd\n"
+                                      "echo done >> " + log + ".fd\n"
+                                      "exit 0\n");
+  std::filesystem::create_directories(tmp.File("play"));
+  ASSERT_EQ(DosSetCurrentDir(HostToDrive(tmp.File("play")).c_str()), NO_ERROR);
+  int fd = open("/dev/null", O_RDONLY);  // an open descriptor without close-on-exec
+  ASSERT_EQ(dup2(fd, 47), 47);
+  close(fd);
+
+  std::string song = HostToDrive(tmp.File("a b")) + "\\it\\\"s;$(touch pwned)`id`.mp3";
+  ASSERT_EQ(Start(prog, "-x \"" + song + "\" c:/q/../r E:\\z \"\" tail"), NO_ERROR);
+  close(47);
+  EXPECT_NE(id, 0u);
+  EXPECT_NE(pid, 0u);
+  EXPECT_STREQ(loadError, "");
+  EXPECT_EQ(End(), EndOf(id, 0u));
+
+  std::vector<std::string> want = {"-x", tmp.File("a b/it\"s;$(touch pwned)`id`.mp3"), "/r",
+                                   "E:\\z", "", "tail"};
+  EXPECT_EQ(SplitNul(twtest::ReadFile(log + ".args")), want);
+  EXPECT_EQ(twtest::ReadFile(log + ".cwd"), tmp.File("play") + "\n");
+  EXPECT_EQ(twtest::ReadFile(log + ".stdin"), "/dev/null\n");
+  EXPECT_EQ(twtest::ReadFile(log + ".pgid"), std::to_string(pid) + "\n");
+  EXPECT_EQ(twtest::ReadFile(log + ".fd"), "done\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("play/pwned")));
+  // An ended session is not ours to stop any more.
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), ERROR_SMG_SESSION_NOT_FOUND);
+  DosSetCurrentDir("\\");
+}
+
+TEST_F(Sessions, EndElementCarriesTheExitCode) {
+  struct Case {
+    const char* body;
+    ULONG code;
+  } cases[] = {{"exit 3\n", 3}, {"kill -SEGV $$\n", 128 + SIGSEGV}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Start(Script("p", c.body), ""), NO_ERROR) << c.body;
+    EXPECT_EQ(End(), EndOf(id, c.code)) << c.body;
+  }
+}
+
+TEST_F(Sessions, StopEndsTheWholeGroup) {
+  std::string log = tmp.File("child");
+  ASSERT_EQ(Start(Script("p", "sleep 100 &\necho $! > " + log + "\nwait\n"), ""), NO_ERROR);
+  ASSERT_TRUE(WaitFor([&] { return !twtest::ReadFile(log).empty(); }));
+  pid_t grandchild = std::stoi(twtest::ReadFile(log));
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+  EXPECT_EQ(End(), EndOf(id, 128u + SIGTERM));
+  EXPECT_TRUE(WaitFor([&] { return Gone(grandchild); }));
+}
+
+TEST_F(Sessions, ProgramThatIgnoresThePoliteSignalStillEnds) {
+  std::string log = tmp.File("ready");
+  ASSERT_EQ(Start(Script("p", "trap '' TERM\necho ready > " + log +
+                                  "\nwhile :; do sleep 1; done\n"),
+                  ""),
+            NO_ERROR);
+  ASSERT_TRUE(WaitFor([&] { return !twtest::ReadFile(log).empty(); }));
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);  // twice is harmless
+  EXPECT_EQ(End(), EndOf(id, 128u + SIGKILL));
+}
+
+TEST_F(Sessions, StartFailures) {
+  std::filesystem::create_directories(tmp.File("dir"));
+  twtest::WriteFile(tmp.File("plain"), "not a program\n");
+  chmod(tmp.File("plain").c_str(), 0644);
+  twtest::WriteFile(tmp.File("noformat"), "\x01\x02\x03 no format\n");
+  chmod(tmp.File("noformat").c_str(), 0755);
+  std::string noInterp = Script("nointerp", "exit 0\n", "#!/no/such/interp -x\n");
+  struct Case {
+    std::string program;
+    APIRET rc;
+    std::string loadError;
+    const char* termQ = kTermQ;
+  } cases[] = {
+      {HostToDrive(tmp.File("missing")), ERROR_FILE_NOT_FOUND, HostToDrive(tmp.File("missing"))},
+      {HostToDrive(tmp.File("dir")), ERROR_ACCESS_DENIED, HostToDrive(tmp.File("dir"))},
+      {HostToDrive(tmp.File("plain")), ERROR_ACCESS_DENIED, HostToDrive(tmp.File("plain"))},
+      {HostToDrive(tmp.File("noformat")), ERROR_BAD_EXE_FORMAT, HostToDrive(tmp.File("noformat"))},
+      {"E:\\players\\mpg123", ERROR_NOT_READY, ""},
+      {"", ERROR_INVALID_PARAMETER, ""},
+      {"no-such-program-on-the-path", ERROR_FILE_NOT_FOUND, "no-such-program-on-the-path"},
+      {Script("ok", "exit 0\n"), ERROR_QUE_NAME_NOT_EXIST, "", "\\QUEUES\\NOT_THERE.QUE"},
+      // The file is there but its interpreter is not: no session, and the
+      // missing module is named.
+      {noInterp, NO_ERROR, "C:\\no\\such\\interp"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Start(c.program, "", SSF_RELATED_CHILD, c.termQ), c.rc) << c.program;
+    EXPECT_EQ(loadError, c.loadError) << c.program;
+    EXPECT_EQ(id, 0u) << c.program;
+  }
+  REQUESTDATA rq;
+  ULONG cb;
+  PVOID pv;
+  EXPECT_EQ(DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_NOWAIT, nullptr, 0), ERROR_QUE_EMPTY);
+}
+
+TEST_F(Sessions, IndependentSessionIsNeitherStoppedNorReported) {
+  ASSERT_EQ(Start(Script("mixer", "exec sleep 100\n"), "", SSF_RELATED_INDEPENDENT, nullptr),
+            NO_ERROR);
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), ERROR_SMG_SESSION_NOT_PARENT);
+  DosStopSession(STOP_SESSION_ALL, 0);
+  pid_t p = tw::dos::SessionProcess(id);
+  ASSERT_NE(p, 0);
+  EXPECT_FALSE(Gone(p));
+  kill(p, SIGKILL);
+  EXPECT_TRUE(WaitFor([&] { return tw::dos::SessionProcess(id) == 0; }));
+  REQUESTDATA rq;
+  ULONG cb;
+  PVOID pv;
+  EXPECT_EQ(DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_NOWAIT, nullptr, 0), ERROR_QUE_EMPTY);
+}
+
+}  // namespace
