@@ -3,7 +3,7 @@
 # only when something is missing. apt-get as root, sudo otherwise.
 set -e
 PKGS="build-essential cmake g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
-qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick \
+libclang-rt-14-dev qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick \
 mpg123 sox libsox-fmt-all"
 missing=""
 for p in $PKGS; do

@@ -60,13 +60,40 @@ std::shared_ptr<Store> Lookup(HINI hini) {
 
 bool ValidName(PCSZ psz) { return psz && *psz; }
 
-template <class Change>
+// Kinds of change a write makes; Changes() answers without copying anything,
+// so a save that rewrites what is there already costs next to nothing.
+struct Change {
+  enum { kSet, kRemoveKey, kRemoveApp } kind;
+  std::string_view app, key;
+  Value value;
+
+  bool Changes(const Profile& p) const {
+    switch (kind) {
+      case kSet: {
+        const Value* v = p.Find(app, key);
+        return !v || !(*v == value);
+      }
+      case kRemoveKey: return p.Find(app, key) != nullptr;
+      case kRemoveApp: return p.HasApp(app);
+    }
+    return false;
+  }
+  void Apply(Profile& p) {
+    switch (kind) {
+      case kSet: p.Set(app, key, std::move(value)); break;
+      case kRemoveKey: p.RemoveKey(app, key); break;
+      case kRemoveApp: p.RemoveApp(app); break;
+    }
+  }
+};
+
 BOOL Modify(HINI hini, Change change) {
   auto store = Lookup(hini);
   if (!store) return FALSE;
   std::lock_guard lock(store->mutex);
+  if (!change.Changes(store->profile)) return TRUE;  // the file stays untouched
   Profile next = store->profile;
-  if (!change(next)) return TRUE;  // nothing changed: the file stays untouched
+  change.Apply(next);
   if (!WriteFileAtomically(store->hostPath, FormatProfile(next))) return FALSE;
   store->profile = std::move(next);
   return TRUE;
@@ -173,18 +200,15 @@ BOOL PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulReqLen) 
 
 BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {
   if (!ValidName(pszApp) || (pszKey && !*pszKey)) return FALSE;
-  return Modify(hini, [&](Profile& p) {
-    if (!pszKey) return p.RemoveApp(pszApp);
-    if (!pszData) return p.RemoveKey(pszApp, pszKey);
-    return p.Set(pszApp, pszKey, Value{true, pszData});
-  });
+  if (!pszKey) return Modify(hini, {Change::kRemoveApp, pszApp, {}, {}});
+  if (!pszData) return Modify(hini, {Change::kRemoveKey, pszApp, pszKey, {}});
+  return Modify(hini, {Change::kSet, pszApp, pszKey, Value{true, pszData}});
 }
 
 BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pData, ULONG cchDataLength) {
   if (!ValidName(pszApp) || (pszKey && !*pszKey) || (!pszKey && pData)) return FALSE;
-  return Modify(hini, [&](Profile& p) {
-    if (!pszKey) return p.RemoveApp(pszApp);
-    if (!pData) return p.RemoveKey(pszApp, pszKey);
-    return p.Set(pszApp, pszKey, Value{false, std::string(static_cast<const char*>(pData), cchDataLength)});
-  });
+  if (!pszKey) return Modify(hini, {Change::kRemoveApp, pszApp, {}, {}});
+  if (!pData) return Modify(hini, {Change::kRemoveKey, pszApp, pszKey, {}});
+  return Modify(hini, {Change::kSet, pszApp, pszKey,
+                       Value{false, std::string(static_cast<const char*>(pData), cchDataLength)}});
 }
