@@ -43,11 +43,12 @@ std::vector<Start> g_starts;
 
 void RecordStart(ULONG_PTR p) {
   auto* pStart = reinterpret_cast<SESSION_START*>(p);
-  {
-    std::lock_guard g(g_startLock);
-    g_starts.push_back({pStart->ulTicket, pStart->szFile});
-  }
+  Start start{pStart->ulTicket, pStart->szFile};
   free(pStart);
+  // Notified under the lock, so a waiter that goes on (and may end the
+  // process) only does so once this thread is done with both.
+  std::lock_guard g(g_startLock);
+  g_starts.push_back(std::move(start));
   g_startCv.notify_all();
 }
 
@@ -536,6 +537,102 @@ TEST_F(Queue, PlayWithoutACurrentSongStartsTheFirst) {
   Cmd(CMD_PLAY);
   EXPECT_MESSAGES("play", {Tot(2), Pos(1)});
   EXPECT_EQ(Started(), std::vector<std::string>{"2.mp3"});
+}
+
+// ---- Deleting files ----------------------------------------------------------------------
+class Deletion : public Queue {
+ protected:
+  void SetUp() override {
+    Queue::SetUp();
+    if (DosDelete("C:\\tw-no-such-dir\\no-such-file") == ERROR_INVALID_FUNCTION)
+      GTEST_SKIP() << "DosDelete is not there yet";
+    char szTemplate[] = "/tmp/tw_queue_XXXXXX";
+    ASSERT_NE(mkdtemp(szTemplate), nullptr);
+    dir = szTemplate;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+    Queue::TearDown();
+  }
+  // A file of the test's directory: created, and queued as a file string.
+  std::string Make(const std::string& name) {
+    std::ofstream(dir + "/" + name) << "x";
+    return FileStringOf(name);
+  }
+  std::string FileStringOf(const std::string& name) {
+    std::string s = "\"C:" + dir + "/" + name;
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+  }
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir + "/" + name); }
+  // The Delete command of the control window: mark, then remove.
+  static void Delete() {
+    MPARAM pSong = Cmd(CMD_CURSONG);
+    Cmd(CMD_DELETE);
+    Cmd(CMD_REMOVE, pSong);
+  }
+  std::string dir;
+};
+
+TEST_F(Deletion, EveryConfirmedDeletionWaitsForTheNextEndNotice) {
+  GenOptions.fAutoPlay = 0;
+  for (const char* psz : {"1.mp3", "2.mp3", "3.mp3"}) Cmd(CMD_NEWSONG, Make(psz));
+  Cmd(CMD_NEXT);
+  Delete();  // 2.mp3
+  Delete();  // 1.mp3, before any end notice
+  EXPECT_EQ(State().cDelPending, 2u);
+  EXPECT_TRUE(Exists("1.mp3") && Exists("2.mp3")) << "deleted only once a session has ended";
+  Cmd(CMD_PLAY);
+  End();
+  EXPECT_FALSE(Exists("1.mp3"));
+  EXPECT_FALSE(Exists("2.mp3"));
+  EXPECT_TRUE(Exists("3.mp3"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(State().cDelPending, 0u);
+}
+
+TEST_F(Deletion, LateEndNoticeDeletesOnlyWhatWaitedForItsSession) {
+  GenOptions.fAutoPlay = 0;
+  for (const char* psz : {"1.mp3", "2.mp3", "3.mp3"}) Cmd(CMD_NEWSONG, Make(psz));
+  Cmd(CMD_PLAY);
+  ULONG ulFirst = State().ulTicket;
+  Cmd(CMD_STOP);
+  Delete();  // 1.mp3, whose session is still ending
+  Cmd(CMD_PLAY);
+  Delete();  // 2.mp3 while it plays
+  Cmd(CMD_ENDED, MPFROMLONG(ulFirst));
+  EXPECT_FALSE(Exists("1.mp3"));
+  EXPECT_TRUE(Exists("2.mp3")) << "its player may still hold it";
+  Recorder::Clear();
+  End();
+  EXPECT_FALSE(Exists("2.mp3"));
+  EXPECT_MESSAGES("the queue goes on with the song that followed", {Tot(1), Pos(1)});
+  EXPECT_EQ(Started(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3"}));
+}
+
+TEST_F(Deletion, FailuresAreReportedEachInItsOwnBox) {
+  GenOptions.fAutoPlay = 0;
+  Cmd(CMD_NEWSONG, Make("gone.mp3"));
+  std::filesystem::create_directory(dir + "/dir.mp3");
+  Cmd(CMD_NEWSONG, FileStringOf("dir.mp3"));
+  Delete();
+  Cmd(CMD_NEXT);
+  Delete();
+  std::filesystem::remove(dir + "/gone.mp3");
+  End();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Unable to delete, delete error = 2..\n(Have you deleted the file already?)");
+  EXPECT_TRUE(boxes[1].text.starts_with("Unable to delete, delete error = ")) << boxes[1].text;
+  EXPECT_TRUE(boxes[1].text.ends_with("..\n(Have you deleted the file already?)")) << boxes[1].text;
+  EXPECT_TRUE(Exists("dir.mp3"));
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box.caption, "Tunewell: Error!");
+    EXPECT_EQ(box.hwndParent, HWND_DESKTOP);
+    EXPECT_EQ(box.hwndOwner, hwndMain);
+    EXPECT_EQ(box.idWindow, 0u);
+    EXPECT_EQ(box.flStyle, ULONG(MB_OK | MB_MOVEABLE));
+  }
+  EXPECT_EQ(State().cDelPending, 0u) << "dropped whatever the result";
 }
 
 }  // namespace
