@@ -5,6 +5,8 @@ set -e
 PKGS="build-essential cmake g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
 libclang-rt-14-dev qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick \
 mpg123 sox libsox-fmt-all"
+# The desktop entry's checks: its validator and the MIME database tool.
+PKGS="$PKGS desktop-file-utils shared-mime-info"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

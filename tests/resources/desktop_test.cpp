@@ -63,6 +63,18 @@ class Installed : public ::testing::Test {
 fs::path Installed::prefix_;
 std::map<std::string, std::string> Installed::keys_;
 
+TEST_F(Installed, EntryIsValid) {
+  // The menus and "Open with" silently drop an entry they cannot read.
+  if (system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "desktop-file-validate not installed";
+  std::string log = (prefix_ / "validate.log").string();
+  std::string cmd = "desktop-file-validate '" +
+                    (prefix_ / "share/applications/tunewell.desktop").string() + "' >'" + log +
+                    "' 2>&1";
+  EXPECT_EQ(system(cmd.c_str()), 0) << ReadFile(log);
+  EXPECT_EQ(ReadFile(log), "");  // hints and warnings count as faults too
+}
+
 TEST_F(Installed, EntryStartsTheProgramWithOneFile) {
   EXPECT_EQ(keys_["Type"], "Application");
   EXPECT_EQ(keys_["Name"], "Tunewell");
