@@ -7,3 +7,7 @@
 #include "pmgpi.h"
 #include "pmres.h"
 #include "pmprf.h"
+#include "pmctl.h"
+#include "pmdlg.h"
+#include "pmdrg.h"
+#include "pmmenu.h"

@@ -20,6 +20,51 @@ void TwRegisterPointers(const TWBITMAPRES* table, size_t count);
 const char* const* TwFindBitmap(ULONG id);
 const char* const* TwFindPointer(ULONG id);
 
+// A dialog template: the frame and its items, positions and sizes in dialog
+// units (origin at the lower left of the parent, y upwards).
+typedef struct _TWDLGITEM {
+  PCSZ pszClass;  // WC_BUTTON ... or a registered class name
+  PCSZ pszText;   // "#9001" names a bitmap for BS_BITMAP buttons and SS_BITMAP
+  ULONG id;
+  LONG x, y, cx, cy;
+  ULONG flStyle;
+  PCSZ pszFont = nullptr;   // presentation font ("8.Helv"), or null
+  PVOID pCtlData = nullptr;  // WM_CREATE's control data
+} TWDLGITEM;
+
+typedef struct _TWDLGTEMPLATE {
+  ULONG id;
+  PCSZ pszTitle;
+  LONG x, y, cx, cy;
+  ULONG flStyle;  // WS_* | FS_*
+  ULONG flFrame;  // FCF_*
+  const TWDLGITEM* items;
+  size_t cItems;
+  ULONG idFocus = 0;        // item that gets the focus; 0: none
+  PCSZ pszFont = nullptr;   // the dialog's presentation font, or null
+} TWDLGTEMPLATE;
+
+// A menu template: items in order; an item of level n + 1 belongs to the
+// submenu of the nearest item of level n above it (which has MIS_SUBMENU).
+typedef struct _TWMENUITEM {
+  int level;
+  ULONG id;
+  PCSZ pszText;      // null for separators
+  USHORT afStyle;    // MIS_*
+  USHORT afAttribute = 0;  // MIA_*
+} TWMENUITEM;
+
+typedef struct _TWMENUTEMPLATE {
+  ULONG id;
+  const TWMENUITEM* items;
+  size_t cItems;
+} TWMENUTEMPLATE;
+
+void TwRegisterDialogs(const TWDLGTEMPLATE* table, size_t count);
+void TwRegisterMenus(const TWMENUTEMPLATE* table, size_t count);
+const TWDLGTEMPLATE* TwFindDialog(ULONG id);
+const TWMENUTEMPLATE* TwFindMenu(ULONG id);
+
 // Runs a registration at start-up, from a file of the resources library:
 //   TW_RESOURCES(RegisterMine) { TwRegisterBitmaps(...); }
 #define TW_RESOURCES(name)                                   \

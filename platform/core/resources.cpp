@@ -9,6 +9,8 @@ struct Registry {
   std::mutex lock;
   std::map<ULONG, const char* const*> bitmaps;
   std::map<ULONG, const char* const*> pointers;
+  std::map<ULONG, const TWDLGTEMPLATE*> dialogs;
+  std::map<ULONG, const TWMENUTEMPLATE*> menus;
 };
 Registry& registry() {
   static Registry r;  // constructed on first use: registration runs at static init
@@ -38,4 +40,23 @@ const char* const* TwFindBitmap(ULONG id) {
 const char* const* TwFindPointer(ULONG id) {
   std::lock_guard g(registry().lock);
   return find(registry().pointers, id);
+}
+
+void TwRegisterDialogs(const TWDLGTEMPLATE* table, size_t count) {
+  std::lock_guard g(registry().lock);
+  for (size_t i = 0; i < count; ++i) registry().dialogs[table[i].id] = &table[i];
+}
+void TwRegisterMenus(const TWMENUTEMPLATE* table, size_t count) {
+  std::lock_guard g(registry().lock);
+  for (size_t i = 0; i < count; ++i) registry().menus[table[i].id] = &table[i];
+}
+const TWDLGTEMPLATE* TwFindDialog(ULONG id) {
+  std::lock_guard g(registry().lock);
+  auto it = registry().dialogs.find(id);
+  return it == registry().dialogs.end() ? nullptr : it->second;
+}
+const TWMENUTEMPLATE* TwFindMenu(ULONG id) {
+  std::lock_guard g(registry().lock);
+  auto it = registry().menus.find(id);
+  return it == registry().menus.end() ? nullptr : it->second;
 }

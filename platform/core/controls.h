@@ -1,0 +1,115 @@
+// The toolkit-free side of the standard controls, dialogs and menus, for the
+// toolkit part of the layer and for tests. Not for the program's code.
+//
+// The controls' class procedures keep each control's state here (check
+// states, list items, text limits, menu items). A toolkit shows that state and
+// reports what the user did through the *User* calls below, which change the
+// state and notify the owner as the platform does.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../pmctl.h"
+#include "../pmdlg.h"
+#include "../pmmenu.h"
+#include "../pmwin.h"
+
+namespace tw::core {
+
+// ---- Dialog units --------------------------------------------------------------
+// The default dialog font's metrics, from which dialog units follow: a unit
+// is a quarter of the average character width across and an eighth of the
+// character height up. 8 x 16 gives 2 pixels either way, so template 100's
+// row of buttons (157 units) takes 314 of the control window's 326 pixels.
+constexpr LONG kDlgFontAvgCharWidth = 8;
+constexpr LONG kDlgFontCharHeight = 16;
+constexpr LONG DlgUnitsToPixelsX(LONG du) { return du * kDlgFontAvgCharWidth / 4; }
+constexpr LONG DlgUnitsToPixelsY(LONG du) { return du * kDlgFontCharHeight / 8; }
+
+// Registers the class procedures of the standard controls and menus (once;
+// later calls do nothing). Dialog and menu loading call it.
+void RegisterControlClasses();
+
+// ---- What a toolkit shows ------------------------------------------------------------
+struct PopupMenuRequest {
+  HWND hwndParent = 0;
+  HWND hwndOwner = 0;
+  HWND hwndMenu = 0;
+  POINTL ptlDesktop{0, 0};  // where, in desktop coordinates
+  LONG idItem = 0;
+  ULONG fs = 0;
+};
+
+class ControlView {
+ public:
+  virtual ~ControlView() = default;
+  // A dialog's frame was made from a template with these FCF_* flags.
+  virtual void dialogCreated(HWND hwndDlg, ULONG flFrame) {
+    (void)hwndDlg;
+    (void)flFrame;
+  }
+  // A control's state changed (items, selection, check state, limit, menu items).
+  virtual void contentChanged(HWND hwnd) { (void)hwnd; }
+  virtual void presParamChanged(HWND hwnd, ULONG id) {
+    (void)hwnd;
+    (void)id;
+  }
+  // Shows the menu; calls done(the chosen item's id, or 0) on this thread
+  // once it has closed. False when it cannot be shown.
+  virtual bool showPopupMenu(const PopupMenuRequest& req, std::function<void(ULONG)> done) {
+    (void)req;
+    (void)done;
+    return false;
+  }
+};
+void SetControlView(ControlView* view);  // the object lives for the process
+
+// Test seam: chooses a popup menu's item without showing it (0: none).
+// Reset with an empty function.
+void SetPopupMenuAnswerer(std::function<ULONG(const PopupMenuRequest&)> answerer);
+
+// ---- Buttons ----------------------------------------------------------------------------
+USHORT ButtonCheckState(HWND hwnd);
+// A click: auto check boxes toggle, auto radio buttons check themselves and
+// clear the others of their group; push buttons post WM_COMMAND to the
+// owner, the others send it WM_CONTROL BN_CLICKED. Disabled buttons ignore it.
+void ButtonUserClick(HWND hwnd);
+
+// ---- Entry fields --------------------------------------------------------------------------
+LONG EntryTextLimit(HWND hwnd);
+bool EntryReadOnly(HWND hwnd);
+// The user changed the text (cut to the limit): EN_CHANGE to the owner.
+void EntryUserText(HWND hwnd, const std::string& text);
+// The field got or lost the keyboard focus: EN_SETFOCUS / EN_KILLFOCUS.
+void EntryUserFocus(HWND hwnd, bool gained);
+
+// ---- List boxes --------------------------------------------------------------------------------
+struct ListBoxItem {
+  std::string text;
+  ULONG handle = 0;
+  bool selected = false;
+};
+std::vector<ListBoxItem> ListBoxItems(HWND hwnd);
+LONG ListBoxTopIndex(HWND hwnd);
+// The user selected index (single selection: only it; -1: none): LN_SELECT.
+void ListBoxUserSelect(HWND hwnd, LONG index);
+// Enter or a double click on the selection: LN_ENTER.
+void ListBoxUserEnter(HWND hwnd);
+
+// ---- Menus ---------------------------------------------------------------------------------------
+struct MenuItemInfo {
+  USHORT id = 0;
+  USHORT afStyle = 0;
+  USHORT afAttribute = 0;
+  std::string text;
+  HWND hwndSubMenu = 0;
+};
+std::vector<MenuItemInfo> MenuItems(HWND hwndMenu);
+
+// ---- Presentation parameters ---------------------------------------------------------------------
+// The window's own value (inherit: or its nearest parent's); false if none.
+bool QueryPresParam(HWND hwnd, ULONG id, std::string* value, bool inherit = true);
+
+}  // namespace tw::core

@@ -1,0 +1,21 @@
+// Internals shared by the control files of the core.
+#pragma once
+
+#include <atomic>
+
+#include "controls.h"
+
+namespace tw::core {
+
+ControlView& View();
+HWND OwnerOf(HWND hwnd);
+// Sends WM_CONTROL (id, code) with the control in mp2 to its owner.
+void NotifyOwner(HWND hwnd, USHORT code);
+void ForgetPresParams(HWND hwnd);
+
+MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+}  // namespace tw::core

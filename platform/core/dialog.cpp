@@ -1,0 +1,183 @@
+// Dialogs from the program's templates: loading, modal processing, dismissal,
+// default processing, dialog items and dialog units.
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "ctlimpl.h"
+#include "platform/pmres.h"
+#include "wincore.h"
+
+namespace tw::core {
+namespace {
+
+struct DialogRec {
+  PFNWP frameProc = nullptr;  // the frame's own procedure, under the dialog's
+  ULONG flFrame = 0;
+  ULONG result = DID_ERROR;
+  bool dismissed = false;
+};
+
+std::mutex g_lock;
+std::unordered_map<HWND, DialogRec> g_dialogs;
+
+bool FindDialog(HWND hwnd, DialogRec* rec) {
+  std::lock_guard g(g_lock);
+  auto it = g_dialogs.find(hwnd);
+  if (it == g_dialogs.end()) return false;
+  if (rec) *rec = it->second;
+  return true;
+}
+
+}  // namespace
+}  // namespace tw::core
+
+using namespace tw::core;
+
+HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg,
+                PVOID pCreateParams) {
+  RegisterControlClasses();
+  const TWDLGTEMPLATE* t = TwFindDialog(idDlg);
+  if (!t) return 0;
+  if (!hwndParent) hwndParent = HWND_DESKTOP;
+  // Shown only after WM_INITDLG, as the template asks.
+  HWND hwnd = WinCreateWindow(hwndParent, WC_FRAME, t->pszTitle, t->flStyle & ~WS_VISIBLE,
+                              DlgUnitsToPixelsX(t->x), DlgUnitsToPixelsY(t->y),
+                              DlgUnitsToPixelsX(t->cx), DlgUnitsToPixelsY(t->cy), hwndOwner,
+                              HWND_TOP, t->id, nullptr, nullptr);
+  if (!hwnd) return 0;
+  {
+    std::lock_guard g(g_lock);
+    DialogRec& rec = g_dialogs[hwnd];
+    rec.flFrame = t->flFrame;
+  }
+  PFNWP frameProc = WinSubclassWindow(hwnd, pfnDlgProc ? pfnDlgProc : WinDefDlgProc);
+  {
+    std::lock_guard g(g_lock);
+    g_dialogs[hwnd].frameProc = frameProc;
+  }
+  View().dialogCreated(hwnd, t->flFrame);
+  if (t->pszFont)
+    WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(strlen(t->pszFont) + 1),
+                    const_cast<char*>(t->pszFont));
+  for (size_t i = 0; i < t->cItems; ++i) {
+    const TWDLGITEM& it = t->items[i];
+    // Template order is z-order from the top, and so the tab order.
+    HWND item = WinCreateWindow(hwnd, it.pszClass, it.pszText, it.flStyle,
+                                DlgUnitsToPixelsX(it.x), DlgUnitsToPixelsY(it.y),
+                                DlgUnitsToPixelsX(it.cx), DlgUnitsToPixelsY(it.cy), hwnd,
+                                HWND_BOTTOM, it.id, it.pCtlData, nullptr);
+    if (item && it.pszFont)
+      WinSetPresParam(item, PP_FONTNAMESIZE, static_cast<ULONG>(strlen(it.pszFont) + 1),
+                      const_cast<char*>(it.pszFont));
+  }
+  HWND focus = t->idFocus ? WinWindowFromID(hwnd, t->idFocus) : 0;
+  MRESULT ownFocus = WinSendMsg(hwnd, WM_INITDLG, MPFROMHWND(focus), pCreateParams);
+  DialogRec rec;
+  if (!WinIsWindow(0, hwnd) || !FindDialog(hwnd, &rec)) return WinIsWindow(0, hwnd) ? hwnd : 0;
+  if (!ownFocus && focus) WinSetFocus(HWND_DESKTOP, focus);
+  if ((t->flStyle & WS_VISIBLE) && !rec.dismissed) WinShowWindow(hwnd, TRUE);
+  return hwnd;
+}
+
+ULONG WinProcessDlg(HWND hwndDlg) {
+  DialogRec rec;
+  if (!FindDialog(hwndDlg, &rec)) return DID_ERROR;
+  if (!rec.dismissed) WinShowWindow(hwndDlg, TRUE);
+  HWND owner = WinQueryWindow(hwndDlg, QW_OWNER);
+  bool disabled = owner && WinIsWindowEnabled(owner);
+  if (disabled) WinEnableWindow(owner, FALSE);
+  HAB hab = WinQueryAnchorBlock(hwndDlg);
+  QMSG qmsg;
+  while (FindDialog(hwndDlg, &rec) && !rec.dismissed) {
+    if (!WinGetMsg(hab, &qmsg, 0, 0, 0)) {
+      // The program is ending: leave the quit for the main loop.
+      WinPostMsg(0, WM_QUIT, qmsg.mp1, qmsg.mp2);
+      break;
+    }
+    WinDispatchMsg(hab, &qmsg);
+  }
+  if (disabled) WinEnableWindow(owner, TRUE);
+  return FindDialog(hwndDlg, &rec) && rec.dismissed ? rec.result : DID_ERROR;
+}
+
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                PVOID pCreateParams) {
+  HWND hwnd = WinLoadDlg(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pCreateParams);
+  if (!hwnd) return DID_ERROR;
+  ULONG result = WinProcessDlg(hwnd);
+  WinDestroyWindow(hwnd);
+  return result;
+}
+
+BOOL WinDismissDlg(HWND hwndDlg, ULONG ulResult) {
+  {
+    std::lock_guard g(g_lock);
+    auto it = g_dialogs.find(hwndDlg);
+    if (it == g_dialogs.end()) return FALSE;
+    it->second.dismissed = true;
+    it->second.result = ulResult;
+  }
+  WinShowWindow(hwndDlg, FALSE);
+  WinPostMsg(0, WM_NULL, nullptr, nullptr);  // wakes a modal loop waiting for messages
+  return TRUE;
+}
+
+MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  DialogRec rec;
+  bool isDialog = FindDialog(hwndDlg, &rec);
+  switch (msg) {
+    case WM_INITDLG: return MRFROMSHORT(FALSE);
+    case WM_COMMAND:
+      if (isDialog) WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));
+      return nullptr;
+    case WM_CLOSE:
+      WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+      return nullptr;
+    case WM_DESTROY: {
+      MRESULT r = rec.frameProc ? rec.frameProc(hwndDlg, msg, mp1, mp2) : nullptr;
+      std::lock_guard g(g_lock);
+      g_dialogs.erase(hwndDlg);
+      ForgetPresParams(hwndDlg);
+      return r;
+    }
+    default: break;
+  }
+  if (rec.frameProc && rec.frameProc != WinDefDlgProc) return rec.frameProc(hwndDlg, msg, mp1, mp2);
+  return WinDefWindowProc(hwndDlg, msg, mp1, mp2);
+}
+
+MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND item = WinWindowFromID(hwndDlg, idItem);
+  return item ? WinSendMsg(item, msg, mp1, mp2) : nullptr;
+}
+
+BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
+  HWND item = WinWindowFromID(hwndDlg, idItem);
+  return item && WinSetWindowText(item, pszText);
+}
+
+ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, PSZ pchBuffer) {
+  if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = 0;
+  HWND item = WinWindowFromID(hwndDlg, idItem);
+  return item ? static_cast<ULONG>(WinQueryWindowText(item, cchBufferMax, pchBuffer)) : 0;
+}
+
+LONG WinQueryDlgItemTextLength(HWND hwndDlg, ULONG idItem) {
+  HWND item = WinWindowFromID(hwndDlg, idItem);
+  return item ? WinQueryWindowTextLength(item) : 0;
+}
+
+BOOL WinMapDlgPoints(HWND, PPOINTL prgwptl, ULONG cwpt, BOOL fCalcWindowCoords) {
+  if (!prgwptl) return FALSE;
+  for (ULONG i = 0; i < cwpt; ++i) {
+    if (fCalcWindowCoords) {
+      prgwptl[i].x = DlgUnitsToPixelsX(prgwptl[i].x);
+      prgwptl[i].y = DlgUnitsToPixelsY(prgwptl[i].y);
+    } else {
+      prgwptl[i].x = prgwptl[i].x * 4 / kDlgFontAvgCharWidth;
+      prgwptl[i].y = prgwptl[i].y * 8 / kDlgFontCharHeight;
+    }
+  }
+  return TRUE;
+}

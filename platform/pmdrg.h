@@ -1,0 +1,47 @@
+// Direct manipulation: the drag information that DM_DRAGOVER and DM_DROP
+// carry in mp1, read by the receiving window.
+#pragma once
+
+#include "pmdef.h"
+
+typedef struct _DRAGITEM {
+  HWND hwndItem;
+  ULONG ulItemID;
+  HSTR hstrType;
+  HSTR hstrRMF;
+  HSTR hstrContainerName;  // directory in drive form, with its trailing backslash
+  HSTR hstrSourceName;     // file name
+  HSTR hstrTargetName;
+  SHORT cxOffset;
+  SHORT cyOffset;
+  USHORT fsControl;
+  USHORT fsSupportedOps;
+} DRAGITEM, *PDRAGITEM;
+
+typedef struct _DRAGINFO {
+  ULONG cbDraginfo;
+  USHORT cbDragitem;
+  USHORT usOperation;
+  HWND hwndSource;
+  SHORT xDrop;
+  SHORT yDrop;
+  USHORT cditem;
+  USHORT usReserved;
+} DRAGINFO, *PDRAGINFO;
+
+// DM_DRAGOVER's answer: MRFROM2SHORT(indicator, operation).
+#define DOR_NODROP 0x0000
+#define DOR_DROP 0x0001
+#define DOR_NODROPOP 0x0002
+#define DOR_NEVERDROP 0x0003
+#define DO_DEFAULT 0xBFFE
+#define DO_UNKNOWN 0xBFFF
+#define DO_COPY 0x0010
+#define DO_MOVE 0x0020
+
+BOOL DrgAccessDraginfo(PDRAGINFO pdinfo);
+ULONG DrgQueryDragitemCount(PDRAGINFO pdinfo);
+PDRAGITEM DrgQueryDragitemPtr(PDRAGINFO pdinfo, ULONG i);
+// Copies the string at most cbBuffer - 1 bytes and a zero; returns the bytes copied.
+ULONG DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer);
+BOOL DrgFreeDraginfo(PDRAGINFO pdinfo);
