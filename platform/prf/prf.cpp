@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/dos/paths.h"
 #include "platform/os2.h"
 #include "platform/prf/store.h"
 
@@ -27,21 +28,10 @@ std::unordered_map<HINI, std::shared_ptr<Store>> g_handles;
 std::map<std::string, std::weak_ptr<Store>> g_byPath;  // one store per file
 HINI g_hiniNext = 1;
 
-// The one place where a profile name becomes a host path. Drive C: is the
-// host's root; any other drive has no mapping. A name without a drive is
-// relative to the current directory; backslashes separate directories.
+// A profile name in drive form, or relative to the current directory, as a
+// host path.
 bool HostPathOf(PCSZ pszName, std::string* host) {
-  std::string s(pszName);
-  if (s.size() >= 2 && s[1] == ':' &&
-      ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
-    if ((s[0] != 'C' && s[0] != 'c') || s.size() < 3 || s[2] != '\\') return false;
-    s = s.substr(2);
-  }
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  if (s.empty() || s.back() == '/') return false;
-  *host = s;
-  return true;
+  return tw::dos::DriveToHost(pszName, host) == NO_ERROR && !host->empty();
 }
 
 // Key under which two opens of the same file share one store.

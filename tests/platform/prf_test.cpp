@@ -233,7 +233,12 @@ TEST(Prf, OpeningFilesAndPaths) {
   EXPECT_STREQ(sz, "v");
   PrfCloseProfile(h);
 
-  for (PCSZ bad : {"sub", "D:\\x.INI", "C:x.INI", "", "C:\\"}) EXPECT_EQ(PrfOpenProfile(0, bad), NULLHANDLE) << bad;
+  h = PrfOpenProfile(0, "C:sub\\x.INI");  // relative to the current directory of C:
+  PrfQueryProfileString(h, "S", "k", "", sz, sizeof sz);
+  EXPECT_STREQ(sz, "v");
+  PrfCloseProfile(h);
+
+  for (PCSZ bad : {"sub", "D:\\x.INI", "", "C:\\"}) EXPECT_EQ(PrfOpenProfile(0, bad), NULLHANDLE) << bad;
   EXPECT_EQ(PrfOpenProfile(0, nullptr), NULLHANDLE);
 }
 
