@@ -258,8 +258,8 @@ TEST_F(Profile, ValuesReadAsStoredAndAbsentKeysAsEmpty) {
 
 TEST_F(Profile, EverySettingRoundTrips) {
   LoadINI();
-  SetDefaultOptions();  // frees the strings the load made
-  GenOptions = {2, 0, 0, 0, 1, 1, 0, 1, 0, nullptr, nullptr, nullptr};
+  GEN_OPTIONS flags = {2, 0, 0, 0, 1, 1, 0, 1, 0, nullptr, nullptr, nullptr};
+  memcpy(&GenOptions, &flags, offsetof(GEN_OPTIONS, pszMixerExe));  // keeps the strings
   // Longer than the 199 characters of a fixed buffer: read back whole.
   std::string mixer = "C:\\Program Files\\\"Mixer\" ß\\" + std::string(480, 'm') + ".exe";
   SetOptionString(&GenOptions.pszMixerExe, mixer.c_str());
