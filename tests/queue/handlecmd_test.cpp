@@ -233,7 +233,10 @@ TEST_F(Queue, FirstSongWithAutoPlayOnStartsAtOnce) {
   EXPECT_EQ(State().Status, ULONG(QS_PLAYING));
   EXPECT_EQ(Started(), std::vector<std::string>{"1.mp3"});
   std::lock_guard g(g_startLock);
-  EXPECT_EQ(g_starts.back().strFile, FileString(1)) << "the thread gets the file string as queued";
+  auto it = std::find_if(g_starts.begin(), g_starts.end(),
+                         [](const Start& s) { return s.ulTicket == State().ulTicket; });
+  ASSERT_NE(it, g_starts.end());
+  EXPECT_EQ(it->strFile, FileString(1)) << "the thread gets the file string as queued";
 }
 
 TEST_F(Queue, NewActionDecidesWhereSongsGo) {
