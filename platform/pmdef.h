@@ -291,3 +291,21 @@ typedef struct _QMSG {
 #define DID_OK 1
 #define DID_CANCEL 2
 #define DID_ERROR 0xFFFF
+
+// ---- Frame creation flags and styles (WC_FRAME's control data) -----------------------
+#define FCF_TITLEBAR 0x00000001UL
+#define FCF_SYSMENU 0x00000002UL
+#define FCF_SIZEBORDER 0x00000008UL
+#define FCF_MINBUTTON 0x00000010UL
+#define FCF_MAXBUTTON 0x00000020UL
+#define FCF_MINMAX (FCF_MINBUTTON | FCF_MAXBUTTON)
+#define FCF_SHELLPOSITION 0x00000400UL
+#define FCF_TASKLIST 0x00000800UL
+#define FS_DLGBORDER 0x00000080UL
+
+typedef struct _FRAMECDATA {
+  USHORT cb;
+  ULONG flCreateFlags;
+  USHORT hmodResources;
+  USHORT idResources;
+} FRAMECDATA, *PFRAMECDATA;

@@ -29,6 +29,13 @@
 #define CLR_BROWN 14L
 #define CLR_PALEGRAY 15L
 
+// Results of the drawing calls.
+#define GPI_ERROR 0L
+#define GPI_OK 1L
+#define GPI_HITS 2L
+#define DEV_ERROR 0L
+#define DEV_OK 1L
+
 // ---- Window painting ------------------------------------------------------------------
 HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
 BOOL WinEndPaint(HPS hps);
@@ -108,6 +115,10 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
 #define TXTBOX_CONCAT 4L
 #define TXTBOX_COUNT 5L
 BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINTL aptlPoints);
+
+// The colour of one pixel as an RGB value (0xRRGGBB), or CLR_ERROR outside
+// the drawing surface.
+LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint);
 
 // ---- Bitmaps -----------------------------------------------------------------------------
 typedef struct _BITMAPINFOHEADER2 {

@@ -1,0 +1,461 @@
+// The window backend on Qt 6 Widgets: the application object of the GUI
+// thread, its event loop driven from WinGetMsg, and the widgets that show the
+// core's windows at the core's positions.
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "qtinternal.h"
+
+namespace tw::qt {
+namespace {
+
+// Control classes by class name; filled at start-up, read on the GUI thread.
+struct ControlEntry {
+  ControlClass* cls = nullptr;
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+  ULONG words = 0;
+};
+std::mutex& ControlLock() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, ControlEntry>& Controls() {
+  static std::map<std::string, ControlEntry> m;
+  return m;
+}
+
+ControlClass* FindControl(const std::string& name) {
+  std::lock_guard g(ControlLock());
+  auto it = Controls().find(name);
+  return it == Controls().end() ? nullptr : it->second.cls;
+}
+
+void RegisterClassProcs() {
+  WinRegisterClass(0, WC_FRAME, FrameWndProc, CS_FRAME, 0);
+  std::lock_guard g(ControlLock());
+  for (auto& [name, e] : Controls())
+    if (e.proc) WinRegisterClass(0, name.c_str(), e.proc, e.style, e.words);
+}
+
+// Receives the wake-ups other threads post; handling one is enough to make
+// processEvents return.
+class Waker : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) {
+      pending.store(false);
+      return true;
+    }
+    return QObject::event(e);
+  }
+  std::atomic<bool> pending{false};
+};
+
+struct App {
+  int argc = 1;
+  char name[16] = "tunewell";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<Waker> waker;
+};
+
+App g_app;
+std::mutex g_wakeLock;  // guards g_app.waker against wake() from other threads
+std::unordered_map<HWND, std::unique_ptr<WinRec>> g_recs;  // GUI thread only
+bool g_applying = false;  // geometry being applied by us, not by the user
+
+QColor DefaultFill(const WinRec& rec) {
+  return rec.frame ? QColor(ColorRgb(CLR_PALEGRAY)) : QColor(ColorRgb(CLR_BACKGROUND, true));
+}
+
+// Brings the image to the window's size, keeping its content anchored at the
+// lower left as platform coordinates are.
+void ResizeImage(WinRec& rec, LONG cx, LONG cy) {
+  if (!rec.image.isNull() && rec.image.width() == cx && rec.image.height() == cy) return;
+  QImage img(std::max<LONG>(cx, 1), std::max<LONG>(cy, 1), QImage::Format_RGB32);
+  img.fill(DefaultFill(rec));
+  if (!rec.image.isNull()) {
+    QPainter p(&img);
+    p.drawImage(0, img.height() - rec.image.height(), rec.image);
+  }
+  rec.image = std::move(img);
+}
+
+void Restack(HWND parent) {
+  std::vector<HWND> kids = core::QueryChildren(parent);
+  // Top of the platform's z-order first: raise from the bottom up.
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (WinRec* r = FindRec(*it); r && r->widget && !r->topLevel) r->widget->raise();
+}
+
+// Brings a top-level window to the front where the platform can.
+void Raise(QWidget* top) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  top->raise();
+  top->activateWindow();
+}
+
+void SyncVisible(WinRec& rec) {
+  if (!rec.widget) return;
+  core::WindowInfo info;
+  if (!core::QueryWindowInfo(rec.hwnd, &info)) return;
+  bool want = (info.style & WS_VISIBLE) != 0;
+  if (!want) {
+    rec.widget->hide();
+    return;
+  }
+  if (!rec.topLevel) {
+    rec.widget->show();
+    return;
+  }
+  if (info.minimized)
+    rec.widget->showMinimized();
+  else if (info.maximized)
+    rec.widget->showMaximized();
+  else if (!rec.widget->isVisible() || rec.widget->isMinimized())
+    rec.widget->showNormal();
+}
+
+class QtBackend : public WindowBackend {
+ public:
+  bool drivesEventLoop() const override { return true; }
+
+  void messageQueueCreated(bool isGuiThread) override {
+    if (!isGuiThread || g_app.app) return;
+    if (!QCoreApplication::instance()) {
+      g_app.app = std::make_unique<QApplication>(g_app.argc, g_app.argv);
+      QApplication::setQuitOnLastWindowClosed(false);
+    }
+    std::lock_guard g(g_wakeLock);
+    g_app.waker = std::make_unique<Waker>();
+    RegisterClassProcs();
+  }
+
+  void messageQueueDestroyed(bool isGuiThread) override {
+    if (!isGuiThread) return;
+    for (auto& [h, rec] : g_recs) {
+      ForgetWindowGraphics(h);
+      if (rec->widget && rec->topLevel) delete rec->widget.data();
+    }
+    g_recs.clear();
+    {
+      std::lock_guard g(g_wakeLock);
+      g_app.waker.reset();
+    }
+    if (g_app.app) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      g_app.app.reset();
+    }
+  }
+
+  void waitEvents(int timeoutMs) override {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    // Widgets of destroyed windows go here, outside any of their handlers.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (timeoutMs == 0) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return;
+    }
+    // A timer event ends the wait at the core's next timer.
+    int timerId = timeoutMs > 0 ? g_app.waker->startTimer(timeoutMs) : 0;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (timerId) g_app.waker->killTimer(timerId);
+  }
+
+  void wake() override {
+    std::lock_guard g(g_wakeLock);
+    Waker* w = g_app.waker.get();
+    if (w && !w->pending.exchange(true)) QCoreApplication::postEvent(w, new QEvent(QEvent::User));
+  }
+
+  void windowCreated(HWND hwnd) override {
+    if (!core::IsGuiThread() || !g_app.waker) return;
+    core::WindowInfo info;
+    if (!core::QueryWindowInfo(hwnd, &info) || info.parent == HWND_OBJECT) return;
+    QWidget* parent = nullptr;
+    if (info.parent != HWND_DESKTOP) {
+      parent = WidgetOf(info.parent);
+      if (!parent) return;  // a child of a window without a widget
+    }
+    auto rec = std::make_unique<WinRec>();
+    rec->hwnd = hwnd;
+    rec->topLevel = info.parent == HWND_DESKTOP;
+    rec->frame = info.className == WC_FRAME;
+    rec->control = FindControl(info.className);
+    WinRec* parentRec = FindRec(info.parent);
+    if (parentRec && parentRec->frame && info.id == FID_CLIENT) {
+      // A frame's client fills it from the start.
+      core::WindowInfo pi;
+      core::QueryWindowInfo(info.parent, &pi);
+      LONG b = FrameBorderWidth(info.parent);
+      core::NoteWindowGeometry(hwnd, b, b, std::max<LONG>(pi.cx - 2 * b, 0),
+                               std::max<LONG>(pi.cy - 2 * b, 0));
+    }
+    QWidget* w = rec->control ? rec->control->create(hwnd, parent)
+                              : CreateCanvas(hwnd, parent, rec->topLevel);
+    if (!w) return;
+    w->setProperty("twHwnd", QVariant::fromValue<qulonglong>(hwnd));
+    rec->widget = w;
+    WinRec* r = rec.get();
+    g_recs[hwnd] = std::move(rec);
+    if (r->topLevel) w->setWindowTitle(QString::fromUtf8(info.text));
+    ApplyGeometry(hwnd);
+    if (!r->topLevel) Restack(info.parent);
+    // A frame shows once WM_CREATE has given it its flags.
+    if (!r->frame) SyncVisible(*r);
+  }
+
+  void windowDestroyed(HWND hwnd) override {
+    auto it = g_recs.find(hwnd);
+    if (it == g_recs.end()) return;
+    std::unique_ptr<WinRec> rec = std::move(it->second);
+    g_recs.erase(it);
+    ForgetWindowGraphics(hwnd);
+    if (Track().frame == hwnd) Track() = TrackState{};
+    if (QWidget* w = rec->widget.data()) {
+      if (rec->control) rec->control->destroyed(hwnd, w);
+      w->setProperty("twHwnd", QVariant());
+      w->hide();
+      w->deleteLater();  // we may be inside one of its event handlers
+    }
+  }
+
+  void windowChanged(HWND hwnd, unsigned changes) override {
+    WinRec* rec = FindRec(hwnd);
+    if (!rec || !rec->widget) return;
+    core::WindowInfo info;
+    if (!core::QueryWindowInfo(hwnd, &info)) return;
+    QWidget* w = rec->widget;
+    if (changes & kChangeParent) {
+      QWidget* np = info.parent == HWND_DESKTOP ? nullptr : WidgetOf(info.parent);
+      if (np || info.parent == HWND_DESKTOP) {
+        rec->topLevel = np == nullptr;
+        w->setParent(np, np ? Qt::Widget : Qt::Window);
+        changes |= kChangeGeometry | kChangeVisible | kChangeZOrder;
+      }
+    }
+    if (changes & kChangeMinMax) {
+      if (rec->topLevel && (info.style & WS_VISIBLE)) {
+        if (info.minimized)
+          w->showMinimized();
+        else if (info.maximized)
+          w->showMaximized();
+        else
+          w->showNormal();
+      }
+      changes |= kChangeGeometry;
+    }
+    if (changes & kChangeGeometry) ApplyGeometry(hwnd);
+    if (changes & kChangeVisible) SyncVisible(*rec);
+    if ((changes & kChangeZOrder) && !rec->topLevel) Restack(info.parent);
+    if ((changes & kChangeZOrder) && rec->topLevel && w->isVisible()) Raise(w);
+    if (changes & kChangeText) {
+      if (rec->topLevel) w->setWindowTitle(QString::fromUtf8(info.text));
+    }
+    if (changes & kChangeEnable) w->setEnabled(!(info.style & WS_DISABLED));
+    if (changes & kChangeStyle && rec->frame) ApplyFrameFlags(*rec);
+    if ((changes & kChangeActivate) && w->window()->isVisible()) Raise(w->window());
+    if (rec->control) rec->control->changed(hwnd, w, changes);
+  }
+
+  LONG sysValue(LONG id) override {
+    switch (id) {
+      case SV_CXSCREEN: return ScreenWidth();
+      case SV_CYSCREEN: return ScreenHeight();
+      default: return WindowBackend::sysValue(id);
+    }
+  }
+
+  bool pointerPos(POINTL* ptl) override {
+    if (!QGuiApplication::instance()) return WindowBackend::pointerPos(ptl);
+    QPoint p = QCursor::pos();
+    ptl->x = p.x();
+    ptl->y = ScreenHeight() - 1 - p.y();
+    return true;
+  }
+
+  void focusChanged(HWND hwnd) override {
+    WinRec* rec = FindRec(hwnd);
+    if (!rec || !rec->widget) return;
+    QWidget* top = rec->widget->window();
+    if (top->isVisible() && !top->isMinimized()) Raise(top);
+    rec->widget->setFocus(Qt::OtherFocusReason);
+  }
+
+  ULONG messageBox(const MessageBoxRequest& req) override {
+    if (!QGuiApplication::instance()) return WindowBackend::messageBox(req);
+    return ShowMessageBox(req);
+  }
+};
+
+std::unique_ptr<WindowBackend> MakeBackend() { return std::make_unique<QtBackend>(); }
+
+// The library is linked whole, so this runs at start-up in every program
+// that links the Qt backend.
+struct Install {
+  Install() { setWindowBackendFactory(MakeBackend); }
+} g_install;
+
+}  // namespace
+
+void RegisterControlClass(const char* className, ControlClass* cls, PFNWP proc, ULONG classStyle,
+                          ULONG cbWindowData) {
+  {
+    std::lock_guard g(ControlLock());
+    Controls()[className] = ControlEntry{cls, proc, classStyle, cbWindowData};
+  }
+  if (proc && g_app.app) WinRegisterClass(0, className, proc, classStyle, cbWindowData);
+}
+
+WinRec* FindRec(HWND hwnd) {
+  if (!hwnd || !core::IsGuiThread()) return nullptr;
+  auto it = g_recs.find(hwnd);
+  return it == g_recs.end() ? nullptr : it->second.get();
+}
+
+QWidget* WidgetOf(HWND hwnd) {
+  WinRec* r = FindRec(hwnd);
+  return r ? r->widget.data() : nullptr;
+}
+
+HWND WindowOf(const QWidget* widget) {
+  if (!widget) return 0;
+  QVariant v = widget->property("twHwnd");
+  return v.isValid() ? static_cast<HWND>(v.toULongLong()) : 0;
+}
+
+QImage* EnsureImage(HWND hwnd) {
+  WinRec* rec = FindRec(hwnd);
+  if (!rec) return nullptr;
+  if (rec->image.isNull()) {
+    core::WindowInfo info;
+    if (!core::QueryWindowInfo(hwnd, &info)) return nullptr;
+    ResizeImage(*rec, info.cx, info.cy);
+  }
+  return &rec->image;
+}
+
+void UpdateScreen(HWND hwnd, const QRect& r) {
+  if (WinRec* rec = FindRec(hwnd); rec && rec->widget && !rec->control) rec->widget->update(r);
+}
+
+LONG ScreenWidth() {
+  QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+  return s ? s->geometry().width() : 1024;
+}
+
+LONG ScreenHeight() {
+  QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+  return s ? s->geometry().height() : 768;
+}
+
+LONG ParentHeight(HWND hwnd) {
+  core::WindowInfo info;
+  if (!core::QueryWindowInfo(hwnd, &info)) return 0;
+  if (info.parent == HWND_DESKTOP || info.parent == HWND_OBJECT) return ScreenHeight();
+  core::WindowInfo pi;
+  return core::QueryWindowInfo(info.parent, &pi) ? pi.cy : 0;
+}
+
+void ApplyGeometry(HWND hwnd) {
+  WinRec* rec = FindRec(hwnd);
+  core::WindowInfo info;
+  if (!rec || !rec->widget || !core::QueryWindowInfo(hwnd, &info)) return;
+  QWidget* w = rec->widget;
+  LONG ph = ParentHeight(hwnd);
+  QRect r(info.x, ph - info.y - info.cy, std::max<LONG>(info.cx, 0), std::max<LONG>(info.cy, 0));
+  bool resized = rec->cx != info.cx || rec->cy != info.cy;
+  rec->cx = info.cx;
+  rec->cy = info.cy;
+  if (!rec->control) ResizeImage(*rec, info.cx, info.cy);
+  g_applying = true;
+  if (rec->topLevel) {
+    bool sizeable = !rec->frame || (rec->fcf & FCF_SIZEBORDER);
+    if (!info.minimized) {
+      if (sizeable) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      } else {
+        w->setFixedSize(r.size());
+      }
+      if (w->geometry() != r) w->setGeometry(r);
+    }
+  } else if (w->geometry() != r) {
+    w->setGeometry(r);
+  }
+  g_applying = false;
+  // Children keep their distance from the parent's lower edge.
+  if (resized)
+    for (HWND c : core::QueryChildren(hwnd)) ApplyGeometry(c);
+}
+
+// The user or the window manager moved or sized a top-level window.
+void NoteToolkitGeometry(HWND hwnd, const QRect& g) {
+  if (g_applying) return;
+  WinRec* rec = FindRec(hwnd);
+  core::WindowInfo info;
+  if (!rec || !rec->topLevel || !core::QueryWindowInfo(hwnd, &info) || info.minimized) return;
+  LONG x = g.x(), y = ScreenHeight() - g.y() - g.height(), cx = g.width(), cy = g.height();
+  if (x == info.x && y == info.y && cx == info.cx && cy == info.cy) return;
+  core::NoteWindowGeometry(hwnd, x, y, cx, cy);
+  if (cx != info.cx || cy != info.cy) {
+    rec->cx = cx;
+    rec->cy = cy;
+    if (!rec->control) ResizeImage(*rec, cx, cy);
+    for (HWND c : core::QueryChildren(hwnd)) ApplyGeometry(c);
+    WinPostMsg(hwnd, WM_SIZE, MPFROM2SHORT(info.cx, info.cy), MPFROM2SHORT(cx, cy));
+    if (cx > info.cx || cy > info.cy) WinInvalidateRect(hwnd, nullptr, TRUE);
+  }
+}
+
+void NoteToolkitMinimized(HWND hwnd, bool minimized) {
+  core::WindowInfo before;
+  if (!core::QueryWindowInfo(hwnd, &before) || before.minimized == minimized) return;
+  core::NoteWindowMinimized(hwnd, minimized);
+  if (!minimized) {
+    // Back from the task list: the window gets its restore size.
+    ApplyGeometry(hwnd);
+    core::WindowInfo after;
+    if (core::QueryWindowInfo(hwnd, &after) && (after.cx != before.cx || after.cy != before.cy))
+      WinPostMsg(hwnd, WM_SIZE, MPFROM2SHORT(before.cx, before.cy),
+                 MPFROM2SHORT(after.cx, after.cy));
+    WinInvalidateRect(hwnd, nullptr, TRUE);
+  }
+}
+
+QRect ToQtRect(const RECTL& rcl, LONG cy) {
+  return QRect(rcl.xLeft, cy - rcl.yTop, rcl.xRight - rcl.xLeft, rcl.yTop - rcl.yBottom);
+}
+
+RECTL FromQtRect(const QRect& r, LONG cy) {
+  return RECTL{r.x(), cy - r.y() - r.height(), r.x() + r.width(), cy - r.y()};
+}
+
+const QImage* BackingImage(HWND hwnd) {
+  WinRec* rec = FindRec(hwnd);
+  return rec && !rec->image.isNull() ? &rec->image : nullptr;
+}
+
+QImage GrabWindow(HWND hwnd) {
+  QWidget* w = WidgetOf(hwnd);
+  return w ? w->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+QRgb GrabPixel(const QImage& grab, LONG x, LONG y) {
+  QPoint p = ToQtPixel(x, y, grab.height());
+  return grab.rect().contains(p) ? grab.pixel(p) & 0xFFFFFF : 0xFFFFFFFFu;
+}
+
+}  // namespace tw::qt

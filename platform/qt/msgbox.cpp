@@ -1,0 +1,91 @@
+// Message boxes: a QMessageBox, modal for its owner, while the core's own
+// message loop keeps running (timers tick, other threads' sends are served).
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+#include "qtinternal.h"
+
+namespace tw::qt {
+
+ULONG ShowMessageBox(const tw::MessageBoxRequest& req) {
+  QWidget* owner = nullptr;
+  if (QWidget* w = WidgetOf(req.hwndOwner)) owner = w->window();
+  QMessageBox box(owner);
+  box.setWindowTitle(QString::fromUtf8(req.caption));
+  // File names travel in these texts: never read them as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromUtf8(req.text));
+  box.setWindowModality(owner && !(req.flStyle & MB_SYSTEMMODAL) ? Qt::WindowModal
+                                                                  : Qt::ApplicationModal);
+  switch (req.flStyle & 0x00F0) {
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    default: break;
+  }
+
+  using SB = QMessageBox::StandardButton;
+  std::vector<std::pair<SB, ULONG>> buttons;
+  switch (req.flStyle & 0x000F) {
+    case MB_OKCANCEL: buttons = {{SB::Ok, MBID_OK}, {SB::Cancel, MBID_CANCEL}}; break;
+    case MB_RETRYCANCEL: buttons = {{SB::Retry, MBID_RETRY}, {SB::Cancel, MBID_CANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+      buttons = {{SB::Abort, MBID_ABORT}, {SB::Retry, MBID_RETRY}, {SB::Ignore, MBID_IGNORE}};
+      break;
+    case MB_YESNO: buttons = {{SB::Yes, MBID_YES}, {SB::No, MBID_NO}}; break;
+    case MB_YESNOCANCEL:
+      buttons = {{SB::Yes, MBID_YES}, {SB::No, MBID_NO}, {SB::Cancel, MBID_CANCEL}};
+      break;
+    case MB_CANCEL: buttons = {{SB::Cancel, MBID_CANCEL}}; break;
+    case MB_ENTER: break;
+    default: buttons = {{SB::Ok, MBID_OK}}; break;
+  }
+  std::vector<std::pair<QAbstractButton*, ULONG>> answers;
+  for (auto [sb, id] : buttons) answers.emplace_back(box.addButton(sb), id);
+  if ((req.flStyle & 0x000F) == MB_ENTER)
+    answers.emplace_back(box.addButton(QStringLiteral("Enter"), QMessageBox::AcceptRole),
+                         MBID_ENTER);
+  // Closing the box from the desktop or with Escape gives the most harmless
+  // answer: Cancel, else No, else the only button.
+  ULONG escape = answers.front().second;
+  QAbstractButton* escapeButton = answers.front().first;
+  for (auto& [b, id] : answers)
+    if (id == MBID_CANCEL || (id == MBID_NO && escape != MBID_CANCEL)) {
+      escape = id;
+      escapeButton = b;
+    }
+  box.setEscapeButton(escapeButton);
+  box.setDefaultButton(qobject_cast<QPushButton*>(answers.front().first));
+
+  bool done = false;
+  QObject::connect(&box, &QMessageBox::finished, [&done] {
+    done = true;
+    WinPostMsg(0, WM_NULL, nullptr, nullptr);  // lets WinGetMsg return
+  });
+  box.open();
+  QMSG qmsg;
+  bool quit = false;
+  while (!done) {
+    if (!WinGetMsg(0, &qmsg, 0, 0, 0)) {
+      quit = true;
+      break;
+    }
+    WinDispatchMsg(0, &qmsg);
+  }
+  if (quit) {
+    box.close();
+    WinPostMsg(0, WM_QUIT, qmsg.mp1, qmsg.mp2);  // the outer loop ends too
+    return escape;
+  }
+  QAbstractButton* clicked = box.clickedButton();
+  for (auto& [b, id] : answers)
+    if (b == clicked) return id;
+  return escape;
+}
+
+}  // namespace tw::qt
