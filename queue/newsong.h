@@ -21,7 +21,8 @@ typedef struct stSESSION_START {
   CHAR szFile[1];  // the song's file string, zero-terminated (allocated longer)
 } SESSION_START;
 
-// Makes the argument for a thread; free it with free() (the thread does).
+// Makes the argument for a thread (null when out of memory); the thread frees
+// it with free().
 SESSION_START* MakeSessionStart(ULONG ulTicket, PCSZ pszFile);
 
 // Thread entry: argument is a SESSION_START*.

@@ -1,0 +1,401 @@
+// The player session runner on real child processes: shell scripts stand in
+// for players and log their arguments and directory. The control window is a
+// recording stand-in; with fController it hands commands to HandleCmd as the
+// real control window does.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/tunewell.h"
+#include "platform/core/backend.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/session.h"
+#include "queue/handlecmd.h"
+#include "queue/messages.h"
+#include "queue/newsong.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+#include "tests/support/recorder.h"
+#include "tests/support/tempdir.h"
+
+using tw::dos::HostToDrive;
+
+namespace {
+
+// What the control window and the info zone received, in order.
+std::vector<std::string> Events;
+bool fController = false;
+
+MRESULT EXPENTRY fnTestMain(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  bool fIZ = WinQueryWindowUShort(hwnd, QWS_ID) == ID_INFOZONE;
+  if (fIZ && msg == IZM_SETSONG) {
+    Events.push_back(std::string("song ") + (mp1 ? static_cast<PCSZ>(mp1) : "") + " / " +
+                     (mp2 ? static_cast<PCSZ>(mp2) : ""));
+  } else if (!fIZ && msg == TWM_HANDLECMD) {
+    Events.push_back("cmd " + std::to_string(LONGFROMMP(mp2)) + (mp1 ? " arg" : ""));
+    if (fController) return HandleCmd(hwnd, mp1, LONGFROMMP(mp2));
+  } else if (!fIZ && msg == TWM_SESSIONEND) {
+    Events.push_back("end " + std::to_string(LONGFROMMP(mp1)));
+    if (fController) return HandleCmd(hwnd, mp1, CMD_ENDED);
+  }
+  return 0;
+}
+
+std::vector<std::string> SplitNul(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t j = s.find('\0', i);
+    out.push_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t j = s.find('\n', i);
+    out.push_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tw::dos::SetStopGrace(std::chrono::milliseconds(200));
+    WinRegisterClass(pm.hab, "TWTestMain", fnTestMain, 0, 0);
+    hwndMain = WinCreateWindow(HWND_OBJECT, "TWTestMain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1,
+                               nullptr, nullptr);
+    WinCreateWindow(hwndMain, "TWTestMain", "", 0, 0, 0, 0, 0, hwndMain, HWND_TOP, ID_INFOZONE,
+                    nullptr, nullptr);
+    SharedHwnd = &hwndMain;
+    fController = false;
+    ulStopTicket = 0;  // this file's threads and the controller count tickets apart
+    Events.clear();
+    // Answered on this (the GUI) thread, which shows boxes for the others.
+    tw::setMessageBoxAnswerer([](const tw::MessageBoxRequest& r) {
+      Events.push_back("box " + r.caption + " | " + r.text);
+      return ULONG(MBID_OK);
+    });
+    std::filesystem::create_directories(tmp.File("players"));
+    std::filesystem::create_directories(tmp.File("music"));
+    std::filesystem::create_directories(tmp.File("log"));
+    Player("quick", "", "*.MP3;*.OGG;");
+  }
+  void TearDown() override {
+    DosStopSession(STOP_SESSION_ALL, 0);
+    tw::setMessageBoxAnswerer({});
+    while (PlayersInfo) {
+      PROG_DATA* p = PlayersInfo;
+      PlayersInfo = p->next;
+      free(p->pszPlayer);
+      free(p->pszPath);
+      free(p->pszExtentions);
+      free(p);
+    }
+    fController = false;
+    DosSetCurrentDir("\\");
+    WinDestroyWindow(hwndMain);
+  }
+
+  // A player script in dir (drive form of tmp/players by default) that logs
+  // one run to log/<pid>.args and .cwd and appends its pid to log/order,
+  // then does `tail`. Added at the end of the player list.
+  PROG_DATA* Player(const std::string& name, const char* params, const char* exts,
+                    const std::string& tail = "exit 0\n", std::string dir = "",
+                    const std::string& first = "#!/bin/sh\n") {
+    if (dir.empty()) dir = tmp.File("players");
+    std::string log = tmp.File("log");
+    std::string path = dir + "/" + name;
+    twtest::WriteFile(path, first + "f=" + log + "/$$\n"
+                                    "printf '%s\\0' \"$@\" > $f.args\n"
+                                    "pwd > $f.cwd\n"
+                                    "echo $$ >> " + log + "/order\n" + tail);
+    chmod(path.c_str(), 0755);
+    auto* p = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
+    p->pszPlayer = strdup(name.c_str());
+    std::string drive = HostToDrive(dir);
+    if (drive.size() == 3) drive.resize(2);  // a root directory is "D:" alone
+    p->pszPath = strdup(drive.c_str());
+    strncpy(p->szParams, params, sizeof p->szParams - 1);
+    p->fStrMin = 1;
+    p->pszExtentions = exts ? strdup(exts) : nullptr;
+    PROG_DATA** pp = &PlayersInfo;
+    while (*pp) pp = &(*pp)->next;
+    *pp = p;
+    return p;
+  }
+
+  // A song file in music/, and its file string.
+  std::string Song(const std::string& name, bool fCreate = true) {
+    if (fCreate) twtest::WriteFile(tmp.File("music/" + name), "x");
+    return "\"" + HostToDrive(tmp.File("music/" + name));
+  }
+
+  // Runs one player thread for the file string; returns its ticket.
+  ULONG Run(const std::string& file) {
+    ULONG ulTicket = ++ulNextTicket;
+    TID tid;
+    EXPECT_EQ(DosCreateThread(&tid, NewSong,
+                              reinterpret_cast<ULONG_PTR>(MakeSessionStart(ulTicket, file.c_str())),
+                              0, 8192),
+              NO_ERROR);
+    return ulTicket;
+  }
+
+  // Pumps until the thread of this ticket has posted its end notice or
+  // reported a failure.
+  bool Finished(ULONG ulTicket) {
+    return twtest::PumpUntil(pm.hab, [&] {
+      return std::find(Events.begin(), Events.end(), "end " + std::to_string(ulTicket)) !=
+                 Events.end() ||
+             std::find(Events.begin(), Events.end(), "cmd 5") != Events.end();
+    });
+  }
+
+  // Runs, in order, of the logging players: each its argv and directory.
+  struct Run_ {
+    std::vector<std::string> args;
+    std::string cwd;
+  };
+  std::vector<Run_> Runs() {
+    std::vector<Run_> v;
+    for (const auto& pid : Lines(twtest::ReadFile(tmp.File("log/order")))) {
+      std::string f = tmp.File("log/" + pid);
+      v.push_back({SplitNul(twtest::ReadFile(f + ".args")), twtest::ReadFile(f + ".cwd")});
+    }
+    return v;
+  }
+
+  twtest::Pm pm;
+  twtest::TempDir tmp;
+  HWND hwndMain = 0;
+  static inline ULONG ulNextTicket = 0;
+};
+
+TEST_F(Runner, ParameterTemplatesReachTheArgv) {
+  std::string song = Song("Song One.mp3");
+  std::string P = tmp.File("music/Song One.mp3");
+  struct Case {
+    const char* params;
+    std::vector<std::string> argv;
+  } cases[] = {
+      {"", {P}},
+      {"-q", {"-q", P}},
+      {"%f -x", {P, "-x"}},
+      {"-a %F -b", {"-a", P, "-b"}},
+      {"-a %f", {"-a", P}},
+      {"%f", {P}},
+      {"-x %F %f", {"-x", "%F", P}},  // "%f" wins even after "%F"
+      {"-o=%f", {"-o", P}},           // the character before the placeholder becomes a blank
+  };
+  for (const auto& c : cases) {
+    strcpy(PlayersInfo->szParams, c.params);
+    Events.clear();
+    std::filesystem::remove(tmp.File("log/order"));
+    ULONG t = Run(song);
+    ASSERT_TRUE(Finished(t)) << c.params;
+    std::vector<std::string> want = {"song Song One.mp3 / quick", "end " + std::to_string(t)};
+    EXPECT_EQ(Events, want) << c.params;
+    auto runs = Runs();
+    ASSERT_EQ(runs.size(), 1u) << c.params;
+    EXPECT_EQ(runs[0].args, c.argv) << c.params;
+    EXPECT_EQ(runs[0].cwd, tmp.File("players") + "\n") << c.params;
+  }
+}
+
+TEST_F(Runner, FirstPlayerWhoseListHoldsTheExtension) {
+  PlayersInfo->pszExtentions[0] = 0;  // "quick" claims nothing
+  Player("none", "", nullptr);
+  Player("ogg", "", "*.OGG;");
+  Player("first", "", "*.WAV;*.MP3;");
+  Player("second", "", "*.MP3;*.MP;");
+  struct Case {
+    const char* song;
+    const char* player;
+  } cases[] = {
+      {"a.mp3", "first"},  // upper-cased before the search
+      {"b.MP", "first"},   // ".MP" lies inside "*.MP3;"
+      {"c.Ogg", "ogg"},
+  };
+  for (const auto& c : cases) {
+    Events.clear();
+    ULONG t = Run(Song(c.song));
+    ASSERT_TRUE(Finished(t)) << c.song;
+    EXPECT_EQ(Events.front(), std::string("song ") + c.song + " / " + c.player);
+  }
+}
+
+TEST_F(Runner, FailuresAreReportedAndStopTheQueue) {
+  Player("gone", "", "*.GON;", "", tmp.File("no-such-dir"));
+  Player("missing", "", "*.MIS;");
+  std::filesystem::remove(tmp.File("players/missing"));
+  Player("script", "", "*.SCR;", "exit 0\n", "", "#!/no/such/interp\n");
+  struct Case {
+    std::string file;
+    std::vector<std::string> events;
+  } cases[] = {
+      {Song("nodot"),
+       {"song nodot / ",
+        "box Tunewell: Warning! | No Player specfied for this file type.\n"
+        "Click Setup to associate a player to this file type.",
+        "cmd 5"}},
+      {Song("absent.mp3", false),
+       {"song absent.mp3 / ", "box Tunewell: Error! | File not found..", "cmd 5"}},
+      {Song("a.gon"),
+       {"song a.gon / gone",
+        "box Tunewell: Error! | Can't find player!\nHave you deleted one of the players?",
+        "cmd 5"}},
+      {Song("a.mis"),
+       {"song a.mis / missing",
+        "box Tunewell: Error! | Error starting a new process!\nDosStartSession returned 2",
+        "cmd 5"}},
+      {Song("a.scr"),
+       {"song a.scr / script",
+        "box Tunewell: Error! | Error starting a new process!\nThe following DLL or EXE was "
+        "not found!\n\nC:\\no\\such\\interp",
+        "cmd 5"}},
+  };
+  for (const auto& c : cases) {
+    Events.clear();
+    ASSERT_TRUE(Finished(Run(c.file))) << c.file;
+    twtest::Pump(pm.hab);
+    EXPECT_EQ(Events, c.events) << c.file;
+    // The termination queue was given up: the next song can have it.
+    HQUEUE hq;
+    EXPECT_EQ(DosCreateQueue(&hq, QUE_FIFO, "\\QUEUES\\TW_TERM.QUE"), NO_ERROR) << c.file;
+    DosCloseQueue(hq);
+  }
+  EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(Runner, HostileFileNamesReachThePlayerAsOneName) {
+  strcpy(PlayersInfo->szParams, "-a %f -b");
+  const char* names[] = {
+      "it's \"quoted\".mp3", "a;touch pwned;b.mp3", "$(touch pwned).mp3", "`touch pwned`.mp3",
+      "two  blanks .mp3",    "new\nline.mp3",        "Grüße ü.mp3",        "\"lead.mp3",         "end\".mp3",
+  };
+  for (const char* name : names) {
+    std::filesystem::remove(tmp.File("log/order"));
+    ULONG t = Run(Song(name));
+    ASSERT_TRUE(Finished(t)) << name;
+    auto runs = Runs();
+    ASSERT_EQ(runs.size(), 1u) << name;
+    std::vector<std::string> want = {"-a", tmp.File(std::string("music/") + name), "-b"};
+    EXPECT_EQ(runs[0].args, want) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("players/pwned")));
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("music/pwned")));
+}
+
+TEST_F(Runner, PlayerInARootDirectoryStartsThere) {
+  std::filesystem::create_directories(tmp.File("root"));
+  tw::dos::SetDriveRoot('D', tmp.File("root"));
+  PlayersInfo->pszExtentions[0] = 0;
+  PROG_DATA* p = Player("rooted", "", "*.MP3;", "exit 0\n", tmp.File("root"));
+  EXPECT_STREQ(p->pszPath, "D:");
+  ASSERT_TRUE(Finished(Run(Song("r.mp3"))));
+  auto runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].cwd, tmp.File("root") + "\n");
+  DosSetDefaultDisk(3);
+  tw::dos::SetDriveRoot('D', "");
+}
+
+TEST_F(Runner, StopBeforeTheSessionStartedReachesIt) {
+  Player("waiter", "", "*.WAI;", "while :; do sleep 1; done\n");
+  ulStopTicket = ulNextTicket + 1;  // the Stop came as the thread was created
+  ULONG t = Run(Song("w.wai"));
+  ASSERT_TRUE(Finished(t));
+  std::vector<std::string> want = {"song w.wai / waiter", "end " + std::to_string(t)};
+  EXPECT_EQ(Events, want);
+}
+
+TEST_F(Runner, NextSongWaitsForTheTerminationQueueInsteadOfFailing) {
+  Player("waiter", "", "*.WAI;", "while :; do sleep 1; done\n");
+  ULONG t1 = Run(Song("w.wai"));
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 1; }));
+  ULONG ulFirst = pidSession;
+  ULONG t2 = Run(Song("q.mp3"));  // the first thread still holds the queue
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Events.size() == 2; }));
+  DosStopSession(STOP_SESSION_SPECIFIED, ulFirst);
+  ASSERT_TRUE(Finished(t1));
+  ASSERT_TRUE(Finished(t2));
+  std::vector<std::string> want = {"song w.wai / waiter", "song q.mp3 / quick",
+                                   "end " + std::to_string(t1), "end " + std::to_string(t2)};
+  EXPECT_EQ(Events, want);
+  EXPECT_EQ(Runs().size(), 2u);
+}
+
+// With the real controller: three songs play through in order; a crashing
+// player ends its session like any other; Next stops a player that ignores
+// the polite signal; Stop ends the running player and starts nothing.
+TEST_F(Runner, QueuePlaysThroughWithTheController) {
+  fController = true;
+  GenOptions.fAutoPlay = 1;
+  GenOptions.fNewAction = 1;
+  GenOptions.fQueueLooping = 0;
+  GenOptions.fAutoClearQue = 0;
+  Player("crasher", "-c", "*.CRS;", "kill -SEGV $$\n");
+  Player("stubborn", "-s %f", "*.STB;", "trap '' TERM\nwhile :; do sleep 1; done\n");
+  strcpy(PlayersInfo->szParams, "%f -x");
+  std::string songs[] = {Song("one.mp3"), Song("two.crs"), Song("three.ogg")};
+  for (const auto& s : songs) WinSendMsg(hwndMain, TWM_HANDLECMD, MPFROMP(s.c_str()), MPVOID);
+  auto state = [] {
+    QUEUE_STATE s;
+    QueryQueueState(&s);
+    return s;
+  };
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] {
+    return Runs().size() == 3 && state().Status == QS_STOPPED;
+  })) << ::testing::PrintToString(Events);
+  auto runs = Runs();
+  std::vector<std::vector<std::string>> want = {
+      {tmp.File("music/one.mp3"), "-x"},
+      {"-c", tmp.File("music/two.crs")},
+      {tmp.File("music/three.ogg"), "-x"}};
+  for (size_t i = 0; i < 3; i++) EXPECT_EQ(runs[i].args, want[i]) << i;
+  EXPECT_EQ(state().sQueCur, 1);  // stopped at the first song
+
+  // A stubborn player and a waiting one; Next stops the first, Stop the second.
+  std::string more[] = {Song("s.stb"), Song("q.mp3")};
+  Player("waiter", "", "*.WAI;", "while :; do sleep 1; done\n");
+  std::string wait = Song("w.wai");
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPFROMP(more[0].c_str()), MPFROMLONG(CMD_APPEND));
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPFROMP(wait.c_str()), MPFROMLONG(CMD_APPEND));
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPVOID, MPFROMLONG(CMD_NEXT));
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPVOID, MPFROMLONG(CMD_NEXT));
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPVOID, MPFROMLONG(CMD_NEXT));  // at song 4, stopped
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPVOID, MPFROMLONG(CMD_PLAY));
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 4; }));
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPVOID, MPFROMLONG(CMD_NEXT));
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 5; }));
+  EXPECT_EQ(Runs()[4].args, std::vector<std::string>{tmp.File("music/w.wai")});
+  EXPECT_EQ(state().Status, QS_PLAYING);
+  ULONG ulEnds = static_cast<ULONG>(std::count_if(Events.begin(), Events.end(), [](auto& e) {
+    return e.rfind("end ", 0) == 0;
+  }));
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPVOID, MPFROMLONG(CMD_STOP));
+  EXPECT_EQ(state().Status, QS_STOPPED);
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] {
+    return std::count_if(Events.begin(), Events.end(),
+                         [](auto& e) { return e.rfind("end ", 0) == 0; }) == ulEnds + 1;
+  }));
+  twtest::Pump(pm.hab);
+  EXPECT_EQ(state().Status, QS_STOPPED);
+  EXPECT_EQ(Runs().size(), 5u);
+  EXPECT_EQ(tw::dos::SessionProcess(pidSession), 0);
+  for (const auto& e : Events) EXPECT_EQ(e.rfind("box", 0), std::string::npos) << e;
+}
+
+}  // namespace
