@@ -49,6 +49,14 @@ MRESULT EXPENTRY fnTestMain(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return 0;
 }
 
+// Player threads that have returned: tests wait for all of theirs, so no
+// thread is still cleaning up when the next test (or the process end) comes.
+std::atomic<ULONG> cThreadsDone{0};
+void CountedNewSong(ULONG_PTR p) {
+  NewSong(p);
+  cThreadsDone++;
+}
+
 std::vector<std::string> SplitNul(const std::string& s) {
   std::vector<std::string> out;
   for (size_t i = 0; i < s.size();) {
@@ -80,6 +88,11 @@ class Runner : public ::testing::Test {
                     nullptr, nullptr);
     SharedHwnd = &hwndMain;
     fController = false;
+    pfnPlayerThread = CountedNewSong;
+    QUEUE_STATE st;
+    QueryQueueState(&st);
+    ulControllerBase = st.ulTicket;
+    ulDoneBase = cThreadsDone;
     ulStopTicket = 0;  // this file's threads and the controller count tickets apart
     Events.clear();
     // Answered on this (the GUI) thread, which shows boxes for the others.
@@ -94,6 +107,10 @@ class Runner : public ::testing::Test {
   }
   void TearDown() override {
     DosStopSession(STOP_SESSION_ALL, 0);
+    QUEUE_STATE st;
+    QueryQueueState(&st);
+    ULONG cThreads = cRun + st.ulTicket - ulControllerBase;
+    EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return cThreadsDone - ulDoneBase == cThreads; }));
     tw::setMessageBoxAnswerer({});
     while (PlayersInfo) {
       PROG_DATA* p = PlayersInfo;
@@ -146,7 +163,8 @@ class Runner : public ::testing::Test {
   ULONG Run(const std::string& file) {
     ULONG ulTicket = ++ulNextTicket;
     TID tid;
-    EXPECT_EQ(DosCreateThread(&tid, NewSong,
+    cRun++;
+    EXPECT_EQ(DosCreateThread(&tid, CountedNewSong,
                               reinterpret_cast<ULONG_PTR>(MakeSessionStart(ulTicket, file.c_str())),
                               0, 8192),
               NO_ERROR);
@@ -181,6 +199,7 @@ class Runner : public ::testing::Test {
   twtest::TempDir tmp;
   HWND hwndMain = 0;
   static inline ULONG ulNextTicket = 0;
+  ULONG cRun = 0, ulControllerBase = 0, ulDoneBase = 0;
 };
 
 TEST_F(Runner, ParameterTemplatesReachTheArgv) {
