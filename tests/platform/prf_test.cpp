@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os2.h"
@@ -291,6 +292,28 @@ TEST(Prf, FailedWriteChangesNothing) {
   if (geteuid() != 0) {
     EXPECT_FALSE(PrfWriteProfileString(h, "A", "k", "new"));
     EXPECT_EQ(ReadFile(path), before);
+  }
+  PrfCloseProfile(h);
+}
+
+// Two threads with two handles onto one file: every write lands, in the
+// shared profile and in the file.
+TEST(Prf, HandlesOfOneFileFromTwoThreads) {
+  TempDir dir;
+  std::string path = dir.File("mt.INI");
+  auto writer = [&](const char* app) {
+    HINI h = Open(path);
+    for (int i = 0; i < 40; ++i) PrfWriteProfileString(h, app, ("k" + std::to_string(i)).c_str(), app);
+    PrfCloseProfile(h);
+  };
+  std::thread a(writer, "A"), b(writer, "B");
+  a.join();
+  b.join();
+  HINI h = Open(path);
+  std::string got;
+  for (PCSZ app : {"A", "B"}) {
+    ASSERT_TRUE(Query(h, app, nullptr, &got));
+    EXPECT_EQ(SplitList(got).size(), 40u) << app;
   }
   PrfCloseProfile(h);
 }

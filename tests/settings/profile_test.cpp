@@ -303,3 +303,45 @@ TEST_F(Profile, EverySettingRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Profile, ProfileCutAtEveryByteLoadsWhatIsWhole) {
+  LoadINI();
+  GenOptions.fNewAction = 2;
+  GenOptions.fAutoPlay = 0;
+  SetOptionString(&GenOptions.pszMixerExe, "C:\\bin\\mixer \"x\"");
+  SetPlayers({{"mpg123", "C:\\usr\\bin", "-q %f", 0, 1, "*.MP3;"}, {"play", "C:\\usr\\bin", "%f", 1, 0, "*.WAV;"}});
+  SaveINI();
+  SWP pos = {0, 0, 0, 40, 30, 0, 0, 0, 0};
+  PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &pos, sizeof pos);
+  PrfCloseProfile(hINIFile);
+  hINIFile = NULLHANDLE;
+  const std::string full = twtest::ReadFile("Tunewell.INI");
+  for (size_t cut = 0; cut <= full.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    twtest::WriteFile("Tunewell.INI", full.substr(0, cut));
+    LoadINI();
+    // Every value is the saved one or the default, never a cut one.
+    EXPECT_TRUE(swpWinPos.x == 0 || (swpWinPos.x == 30 && swpWinPos.y == 40));
+    EXPECT_TRUE(GenOptions.fNewAction == 1 || GenOptions.fNewAction == 2);
+    EXPECT_TRUE(!GenOptions.pszMixerExe || std::string(GenOptions.pszMixerExe) == "C:\\bin\\mixer \"x\"");
+    auto players = GetPlayers();
+    ASSERT_LE(players.size(), 2u);
+    if (!players.empty()) {
+      EXPECT_EQ(players[0].name, "mpg123");
+      EXPECT_TRUE(players[0].path.empty() || players[0].path == "C:\\usr\\bin");
+    }
+    if (players.size() == 2) {
+      EXPECT_EQ(players[1].name, "play");
+    }
+    if (cut == full.size()) {
+      EXPECT_EQ(players.size(), 2u);
+      EXPECT_EQ(GenOptions.fAutoPlay, 0u);
+    }
+    PrfCloseProfile(hINIFile);
+    hINIFile = NULLHANDLE;
+  }
+}
+
+}  // namespace
