@@ -186,14 +186,16 @@ QImage SystemPointerImage(LONG iptr) {
 }  // namespace
 
 QFont DefaultFont() {
-  // One fixed sans-serif face and pixel size, kerning off so that the width
-  // of a text is the sum of the widths of its parts.
+  // One fixed sans-serif face and pixel size. Kerning off and full hinting:
+  // glyphs advance by whole pixels, so a text is drawn exactly as wide as
+  // GpiQueryTextBox measures it, and its parts add up to the whole.
   static QFont* font = [] {
     auto* f = new QFont(QStringLiteral("DejaVu Sans"));
     f->setStyleHint(QFont::SansSerif);
     f->setPixelSize(13);
     f->setKerning(false);
     f->setStyleStrategy(QFont::NoSubpixelAntialias);
+    f->setHintingPreference(QFont::PreferFullHinting);
     return f;
   }();
   return *font;
