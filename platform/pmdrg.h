@@ -42,6 +42,8 @@ typedef struct _DRAGINFO {
 BOOL DrgAccessDraginfo(PDRAGINFO pdinfo);
 ULONG DrgQueryDragitemCount(PDRAGINFO pdinfo);
 PDRAGITEM DrgQueryDragitemPtr(PDRAGINFO pdinfo, ULONG i);
+// Length of the string, without its zero byte.
+ULONG DrgQueryStrNameLen(HSTR hstr);
 // Copies the string at most cbBuffer - 1 bytes and a zero; returns the bytes copied.
 ULONG DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer);
 BOOL DrgFreeDraginfo(PDRAGINFO pdinfo);

@@ -2,6 +2,7 @@
 // WM_INITDLG, modal results, the default dialog procedure, dialog items and
 // presentation parameters.
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/core/controls.h"

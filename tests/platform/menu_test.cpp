@@ -1,5 +1,7 @@
 // Menus on the null backend: loading a table with a submenu and separator,
 // item attributes, and the messages a popup menu sends its owner.
+#include <iterator>
+
 #include "platform/core/controls.h"
 #include "platform/os2.h"
 #include "tests/support/recorder.h"

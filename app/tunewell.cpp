@@ -1,0 +1,222 @@
+// The main control window: a modeless dialog (templates 100 and 108) with the
+// info zone above a row of ten bitmap buttons, a mini view that shows the info
+// zone alone, an optional marble background and the popup menu 9000.
+#include <string>
+
+#include "app/tunewell.h"
+#include "display/infozone.h"
+#include "queue/handlecmd.h"
+#include "queue/songlist.h"
+#include "resources/ids.h"
+#include "settings/profile.h"
+#include "settings/settings.h"
+
+#define CX_TUNEWELL 326
+#define CY_FULLVIEW 110
+#define CY_MINIVIEW 74
+#define CY_VIEWDIFF (CY_FULLVIEW - CY_MINIVIEW)  // 36
+#define BORDER 3                                  // the dialog border, in pixels
+
+// The buttons the mini view hides, in the order they are hidden and shown.
+static const ULONG aulViewButtons[] = {IDB_NEXT,   IDB_STOP,      IDB_PLAY,     IDB_PREVIOUS,
+                                       IDB_MIXER,  IDB_DELETE,    IDB_VIEWQUEUE, IDB_SETTINGS,
+                                       IDB_OPEN,   IDB_CLOSE};
+
+static BOOL isMixerConfigured(void) {
+  return GenOptions.pszMixerExe && GenOptions.pszMixerExe[0];
+}
+
+// Shows or hides the buttons of the full view; the Mixer button only shows
+// while a mixer executable is configured.
+static void ShowButtons(HWND hwnd, BOOL fShow) {
+  for (ULONG id : aulViewButtons) {
+    if (id == IDB_MIXER && !isMixerConfigured()) continue;
+    WinSetWindowBits(WinWindowFromID(hwnd, id), QWL_STYLE, fShow ? WS_VISIBLE : 0, WS_VISIBLE);
+  }
+}
+
+// Switches between the full and the mini view, keeping the top edge where it is.
+static void SwitchView(HWND hwnd, HWND hwndPopup) {
+  HWND hwndIZ = WinWindowFromID(hwnd, ID_INFOZONE);
+  WinQueryWindowPos(hwnd, &swpWinPos);
+  if (GenOptions.fMiniView == 0) {
+    swpWinPos.y += CY_VIEWDIFF;
+    WinSetWindowPos(hwnd, HWND_TOP, swpWinPos.x, swpWinPos.y, CX_TUNEWELL, CY_MINIVIEW,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetWindowPos(hwndIZ, HWND_TOP, 6, 6, 0, 0, SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    ShowButtons(hwnd, FALSE);
+    WinSendMsg(hwndPopup, MM_SETITEMATTR, MPFROM2SHORT(IDM_MINIVIEW, FALSE),
+               MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+  } else {
+    swpWinPos.y -= CY_VIEWDIFF;
+    WinSetWindowPos(hwnd, HWND_TOP, swpWinPos.x, swpWinPos.y, CX_TUNEWELL, CY_FULLVIEW,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetWindowPos(hwndIZ, HWND_TOP, 6, 42, 0, 0, SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    ShowButtons(hwnd, TRUE);
+    WinSendMsg(hwndPopup, MM_SETITEMATTR, MPFROM2SHORT(IDM_MINIVIEW, FALSE),
+               MPFROM2SHORT(MIA_CHECKED, 0));
+  }
+  WinInvalidateRegion(hwnd, NULLHANDLE, TRUE);
+  GenOptions.fMiniView = !GenOptions.fMiniView;
+  SaveINI();
+}
+
+// Minimizes the window; it comes back at the size of the view it shows.
+static void MinimizeWindow(HWND hwnd) {
+  WinSetWindowPos(hwnd, HWND_TOP, swpWinPos.x, swpWinPos.y, CX_TUNEWELL, CY_FULLVIEW,
+                  SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_MINIMIZE);
+  WinSetWindowUShort(hwnd, QWS_CYRESTORE, GenOptions.fMiniView ? CY_MINIVIEW : CY_FULLVIEW);
+  WinSetWindowUShort(hwnd, QWS_CXRESTORE, CX_TUNEWELL);
+}
+
+// A name of the drag information, whatever its length.
+static std::string QueryDragName(HSTR hstr) {
+  std::string strName(DrgQueryStrNameLen(hstr) + 1, '\0');
+  strName.resize(DrgQueryStrName(hstr, static_cast<ULONG>(strName.size()), strName.data()));
+  return strName;
+}
+
+// Queues the dropped files: under "No Queuing" only the first one.
+static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
+  DrgAccessDraginfo(pDraginfo);
+  ULONG cItems = DrgQueryDragitemCount(pDraginfo);
+  if (GenOptions.fNewAction == 0 && cItems > 1) cItems = 1;
+  for (ULONG i = 0; i < cItems; i++) {
+    PDRAGITEM pItem = DrgQueryDragitemPtr(pDraginfo, i);
+    if (!pItem) continue;
+    // The file string: a quote, the directory with its backslash, the name.
+    std::string strFile = "\"";
+    strFile += QueryDragName(pItem->hstrContainerName);
+    strFile += QueryDragName(pItem->hstrSourceName);
+    WinSendMsg(hwnd, WM_USER + 1, MPFROMP(strFile.c_str()), MPFROMLONG(CMD_NEWSONG));
+  }
+  DrgFreeDraginfo(pDraginfo);
+}
+
+// Deletes the current song's file once its session has ended, after asking.
+static void DeleteSong(HWND hwnd) {
+  LIST_DATA* pSong = static_cast<LIST_DATA*>(PVOIDFROMMR(HandleCmd(hwnd, 0, CMD_CURSONG)));
+  if (!pSong) {
+    WinMessageBox(HWND_DESKTOP, hwnd, "Like DUH!!\nThere is no file to delete!",
+                  "Tunewell: Error!", 0, MB_OK | MB_MOVEABLE);
+    return;
+  }
+  if (GenOptions.fConfirmDel == 1) {
+    std::string strText = "Delete the File!\n";
+    strText += FNOnly(pSong->pszFile);
+    strText += "\nAre you sure?";
+    if (WinMessageBox(HWND_DESKTOP, hwnd, strText.c_str(), "Tunewell: Warning!", 0,
+                      MB_YESNO | MB_MOVEABLE) != MBID_YES)
+      return;
+  }
+  HandleCmd(hwnd, 0, CMD_DELETE);
+  HandleCmd(hwnd, MPFROMP(pSong), CMD_REMOVE);
+}
+
+MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  static HPS hps;
+  static RECTL rect;
+  static HBITMAP hbmp;
+  static HWND hwndPopup;
+
+  switch (msg) {
+    case WM_INITDLG: {
+      WinCreateWindow(hwnd, INFOZONE_CLASS, nullptr, WS_VISIBLE, 6, 42, 313, 62, hwnd, HWND_TOP,
+                      ID_INFOZONE, nullptr, nullptr);
+      if (!isMixerConfigured())
+        WinSetWindowBits(WinWindowFromID(hwnd, IDB_MIXER), QWL_STYLE, 0, WS_VISIBLE);
+      ULONG flPos = SWP_SIZE | SWP_MOVE | SWP_ACTIVATE;
+      if (GenOptions.fMinimized) flPos |= SWP_MINIMIZE;
+      // Placed in the view opposite to the saved one; the switch brings it back.
+      if (GenOptions.fMiniView == 1)
+        WinSetWindowPos(hwnd, HWND_TOP, swpWinPos.x, swpWinPos.y - CY_VIEWDIFF, CX_TUNEWELL,
+                        CY_FULLVIEW, flPos);
+      else
+        WinSetWindowPos(hwnd, HWND_TOP, swpWinPos.x, swpWinPos.y + CY_VIEWDIFF, CX_TUNEWELL,
+                        CY_MINIVIEW, flPos);
+      GenOptions.fMiniView = !GenOptions.fMiniView;
+      WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIVIEW), 0);
+      hps = WinGetPS(hwnd);
+      hbmp = GpiLoadBitmap(hps, NULLHANDLE, BMP_BACKGROUND, 0, 0);
+      WinReleasePS(hps);
+      WinInvalidateRect(hwnd, nullptr, TRUE);
+      WinSendMsg(hwnd, WM_SETICON,
+                 MPFROMLONG(WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ICON_TUNEWELL)), 0);
+      hwndPopup = WinLoadMenu(HWND_OBJECT, NULLHANDLE, MENU_TUNEWELL);
+      if (GenOptions.fMiniView == 1)
+        WinSendMsg(hwndPopup, MM_SETITEMATTR, MPFROM2SHORT(IDM_MINIVIEW, FALSE),
+                   MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+      break;
+    }
+
+    case WM_COMMAND:
+      switch (SHORT1FROMMP(mp1)) {
+        case IDB_PLAY: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_PLAY)); return 0;
+        case IDB_STOP: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_STOP)); return 0;
+        case IDB_PREVIOUS: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_PREVIOUS)); return 0;
+        case IDB_NEXT: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_NEXT)); return 0;
+        case IDB_OPEN: return 0;       // the song selection joins here
+        case IDB_DELETE: DeleteSong(hwnd); return 0;
+        case IDB_VIEWQUEUE: return 0;  // the queue view joins here
+        case IDB_SETTINGS: return 0;   // the setup notebook joins here
+        case IDB_MIXER: return 0;      // the mixer launcher joins here
+        case IDM_MINIVIEW: SwitchView(hwnd, hwndPopup); return 0;
+        case IDM_MINIMIZE: MinimizeWindow(hwnd); return 0;
+        case IDB_CLOSE: WinPostMsg(hwnd, WM_CLOSE, 0, 0); return 0;
+        // Escape: the default would dismiss, that is hide, the only window of
+        // the program, which has no title bar to bring it back.
+        case DID_CANCEL: return 0;
+      }
+      break;
+
+    case WM_PAINT:
+      if (GenOptions.fBMP_BG == 1) {
+        RECTL rclWindow;
+        hps = WinBeginPaint(hwnd, NULLHANDLE, &rect);
+        // The marble stays inside the window's border.
+        WinQueryWindowRect(hwnd, &rclWindow);
+        if (rect.xLeft < BORDER) rect.xLeft = BORDER;
+        if (rect.yBottom < BORDER) rect.yBottom = BORDER;
+        if (rect.xRight > rclWindow.xRight - BORDER) rect.xRight = rclWindow.xRight - BORDER;
+        if (rect.yTop > rclWindow.yTop - BORDER) rect.yTop = rclWindow.yTop - BORDER;
+        if (rect.xRight > rect.xLeft && rect.yTop > rect.yBottom)
+          WinDrawBitmap(hps, hbmp, &rect, reinterpret_cast<PPOINTL>(&rect), 0, 0, DBM_NORMAL);
+        WinEndPaint(hps);
+        WinSendMsg(hwnd, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(hwnd));
+        return 0;
+      }
+      break;
+
+    case WM_CONTEXTMENU:
+      WinPopupMenu(hwnd, hwnd, hwndPopup, static_cast<SHORT>(SHORT1FROMMP(mp1)),
+                   static_cast<SHORT>(SHORT2FROMMP(mp1)), 0,
+                   PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2);
+      break;
+
+    case WM_BUTTON1MOTIONSTART:
+    case WM_BUTTON2MOTIONSTART:
+      WinPostMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0);
+      break;
+
+    case DM_DRAGOVER: return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
+
+    case DM_DROP: DropFiles(hwnd, static_cast<PDRAGINFO>(PVOIDFROMMP(mp1))); break;
+
+    case WM_CLOSE:
+      WinQueryWindowPos(hwnd, &swpWinPos);
+      PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &swpWinPos, sizeof(SWP));
+      PrfCloseProfile(hINIFile);
+      hINIFile = NULLHANDLE;
+      // A player thread still waiting for its session finds no window to report to.
+      DosFreeMem(SharedHwnd);
+      SharedHwnd = nullptr;
+      WinAssociateHelpInstance(NULLHANDLE, hwnd);
+      WinPostMsg(hwnd, WM_QUIT, 0, 0);
+      break;
+
+    case WM_USER + 1: HandleCmd(hwnd, mp1, LONGFROMMP(mp2)); break;
+
+    case WM_USER + 2: HandleCmd(hwnd, mp1, CMD_ENDED); break;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
