@@ -67,7 +67,7 @@ ULONG ShowMessageBox(const tw::MessageBoxRequest& req) {
     done = true;
     WinPostMsg(0, WM_NULL, nullptr, nullptr);  // lets WinGetMsg return
   });
-  box.open();
+  box.show();  // not open(): that would make every box window-modal
   QMSG qmsg;
   bool quit = false;
   while (!done) {
