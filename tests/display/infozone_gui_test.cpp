@@ -63,11 +63,13 @@ class InfoZone : public ::testing::Test {
     hwndIZ = WinCreateWindow(hwndMain, INFOZONE_CLASS, "", WS_VISIBLE, 6, 42, 313, 62, hwndMain,
                              HWND_TOP, ID_INFOZONE, nullptr, nullptr);
     ASSERT_NE(hwndIZ, 0u);
-    // The tests tick by hand.
-    WinStopTimer(hab, hwndIZ, 0);
+    if (HandTicks()) WinStopTimer(hab, hwndIZ, 0);
     twtest::Pump(hab);
     Recorder::Clear();
   }
+  // Most tests stop the window's own timer and tick by hand.
+  virtual bool HandTicks() const { return true; }
+
   void TearDown() override {
     WinDestroyWindow(hwndMain);
     twtest::Pump(hab);
@@ -429,6 +431,23 @@ TEST_F(InfoZone, HandsDragsDropsAndMenusToTheParent) {
   MRESULT mr = WinSendMsg(hwndIZ, DM_DRAGOVER, MPFROMLONG(7), MPVOID);
   EXPECT_EQ(LONGFROMMR(mr), 0xBFFF0001u);  // drop allowed, answered here
   EXPECT_MESSAGES("forwarded unchanged; the drag-over stays", want);
+}
+
+class InfoZoneOwnTimer : public InfoZone {
+  bool HandTicks() const override { return false; }
+};
+
+TEST_F(InfoZoneOwnTimer, ItsTimerScrollsAndCounts) {
+  const std::string name = NameOfWidth(400);
+  QImage ref = ReferenceStrip(name);
+  SetSong(name.c_str(), "mpg123");
+  ASSERT_TRUE(twtest::PumpUntil(hab, [&] { return Offset(ref, 3) == 3; }));
+  // A new clock second per round: the count goes -2, -1, 0 and stops here.
+  EXPECT_TRUE(twtest::PumpUntil(hab, [&] {
+    if (Time() == "_0:00") return true;
+    clockSecond = static_cast<UCHAR>((clockSecond + 1) % 60);
+    return false;
+  }));
 }
 
 }  // namespace
