@@ -408,6 +408,14 @@ MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
       if (pCurSong) DelFiles.push_back({pCurSong->pszFile, ulLastTicket});
       return 0;
     case CMD_STOP:
+      // A player thread's failure report names its session. The report of a
+      // session that is no longer the newest, or that was told to stop (the
+      // user stopped or moved on while its message box was up), must not
+      // stop, or empty, the queue.
+      if (pszNewSong) {
+        ULONG ulTicket = static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(pszNewSong));
+        if (ulTicket != ulLastTicket || ulStopTicket >= ulTicket) return 0;
+      }
       return Stop(hwndIZ);
     case CMD_NEXT:
       return Step(hwndIZ, TRUE);

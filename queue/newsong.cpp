@@ -44,8 +44,10 @@ static void Report(PCSZ pszText, PCSZ pszCaption) {
   WinMessageBox(HWND_DESKTOP, *SharedHwnd, pszText, pszCaption, 0, MB_OK | MB_MOVEABLE);
 }
 
-static void StopQueue(void) {
-  WinSendMsg(*SharedHwnd, TWM_HANDLECMD, MPVOID, MPFROMLONG(5));
+// The failure report names its session, so that the controller can tell it
+// from the report of a session that was stopped meanwhile.
+static void StopQueue(ULONG ulTicket) {
+  WinSendMsg(*SharedHwnd, TWM_HANDLECMD, MPFROMLONG(ulTicket), MPFROMLONG(5));
 }
 
 static void ReportCode(PCSZ pszFormat, LONG lCode) {
@@ -107,7 +109,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
   PSZ pszWork = strdup(pszFile);
   if (!pszWork) {
     Report("Not enough memory to start the player!", szErrorCaption);
-    StopQueue();
+    StopQueue(0);
     return;
   }
   PSZ pszExt = pszWork;
@@ -131,7 +133,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
     Report("No Player specfied for this file type.\n"
            "Click Setup to associate a player to this file type.",
            "Tunewell: Warning!");
-    StopQueue();
+    StopQueue(ulTicket);
     return;
   }
   PSZ pszPlayer = strdup(pPlayer->pszPlayer ? pPlayer->pszPlayer : "");
@@ -153,7 +155,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
     Report("Not enough memory to start the player!", szErrorCaption);
     free(pszPlayer);
     free(pszPath);
-    StopQueue();
+    StopQueue(ulTicket);
     return;
   }
   if (rc != NO_ERROR) {
@@ -161,7 +163,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
     free(pszPath);
     WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP(pszName), MPVOID);
     Report("File not found..", szErrorCaption);
-    StopQueue();
+    StopQueue(ulTicket);
     return;
   }
 
@@ -181,7 +183,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
     free(pszPlayer);
     free(pszPath);
     Report("Can't find player!\nHave you deleted one of the players?", szErrorCaption);
-    StopQueue();
+    StopQueue(ulTicket);
     return;
   }
 
@@ -197,7 +199,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
     free(pszPlayer);
     free(pszPath);
     Report("Not enough memory to start the player!", szErrorCaption);
-    StopQueue();
+    StopQueue(0);
     return;
   }
   snprintf(pszPgmName, cbName, "%s\\%s", pszPath, pszPlayer);
@@ -212,7 +214,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
     free(pszPlayer);
     free(pszPath);
     ReportCode("Error starting a new process!\nDosCreateQueue returned %d", static_cast<LONG>(rc));
-    StopQueue();
+    StopQueue(ulTicket);
     return;
   }
 
@@ -255,7 +257,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
                szLoadError);
       Report(szMsg, szErrorCaption);
     }
-    StopQueue();
+    StopQueue(ulTicket);
     return;
   }
 
@@ -275,7 +277,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
     DosCloseQueue(hqTerm);
     slot.unlock();
     ReportCode("Error waiting for the player!\nDosReadQueue returned %d", static_cast<LONG>(rc));
-    StopQueue();
+    StopQueue(ulTicket);
     return;
   }
   DosFreeMem(pElement);
@@ -292,7 +294,7 @@ void NewSong(ULONG_PTR pStart) {
     PlaySong(pss->ulTicket, pss->szFile);
   } else {  // the controller could not make the argument
     Report("Not enough memory to start the player!", szErrorCaption);
-    StopQueue();
+    StopQueue(0);
   }
   free(pss);
   WinDestroyMsgQueue(hmq);

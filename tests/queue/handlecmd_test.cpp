@@ -472,6 +472,24 @@ TEST_F(Queue, EndNoticesBelongToTheirSessions) {
   EXPECT_EQ(Started(), (std::vector<std::string>{"1.mp3", "1.mp3", "2.mp3"}));
 }
 
+// A player thread reports a failed start as Stop with its ticket: the report
+// of the newest session stops the queue; a report that comes after the user
+// stopped (its message box was still up) leaves the stopped queue alone.
+TEST_F(Queue, FailureReportsBelongToTheirSessions) {
+  Fill(3);
+  Cmd(CMD_PLAY);
+  ULONG ulFirst = State().ulTicket;
+  Cmd(CMD_STOP, MPFROMLONG(ulFirst));
+  EXPECT_EQ(State().Status, ULONG(QS_STOPPED));
+  Cmd(CMD_PLAY);
+  ULONG ulSecond = State().ulTicket;
+  Cmd(CMD_STOP);  // the user
+  Cmd(CMD_STOP, MPFROMLONG(ulSecond));  // the late report
+  EXPECT_EQ(State().Status, ULONG(QS_STOPPED));
+  EXPECT_EQ(Files().size(), 3u) << "the late report did not empty the queue";
+  EXPECT_EQ(Current(), "1.mp3");
+}
+
 // ---- Removing songs ---------------------------------------------------------------------------
 TEST_F(Queue, RemovingSongs) {
   struct {

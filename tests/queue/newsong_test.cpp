@@ -177,7 +177,7 @@ class Runner : public ::testing::Test {
     return twtest::PumpUntil(pm.hab, [&] {
       return std::find(Events.begin(), Events.end(), "end " + std::to_string(ulTicket)) !=
                  Events.end() ||
-             std::find(Events.begin(), Events.end(), "cmd 5") != Events.end();
+             std::find(Events.begin(), Events.end(), "cmd 5 arg") != Events.end();
     });
   }
 
@@ -268,22 +268,22 @@ TEST_F(Runner, FailuresAreReportedAndStopTheQueue) {
        {"song nodot / ",
         "box Tunewell: Warning! | No Player specfied for this file type.\n"
         "Click Setup to associate a player to this file type.",
-        "cmd 5"}},
+        "cmd 5 arg"}},
       {Song("absent.mp3", false),
-       {"song absent.mp3 / ", "box Tunewell: Error! | File not found..", "cmd 5"}},
+       {"song absent.mp3 / ", "box Tunewell: Error! | File not found..", "cmd 5 arg"}},
       {Song("a.gon"),
        {"song a.gon / gone",
         "box Tunewell: Error! | Can't find player!\nHave you deleted one of the players?",
-        "cmd 5"}},
+        "cmd 5 arg"}},
       {Song("a.mis"),
        {"song a.mis / missing",
         "box Tunewell: Error! | Error starting a new process!\nDosStartSession returned 2",
-        "cmd 5"}},
+        "cmd 5 arg"}},
       {Song("a.scr"),
        {"song a.scr / script",
         "box Tunewell: Error! | Error starting a new process!\nThe following DLL or EXE was "
         "not found!\n\nC:\\no\\such\\interp",
-        "cmd 5"}},
+        "cmd 5 arg"}},
   };
   for (const auto& c : cases) {
     Events.clear();
