@@ -8,13 +8,6 @@
 
 #include "pmdef.h"
 
-#ifndef FCF_TASKLIST
-#define FCF_TASKLIST 0x00000800UL
-#endif
-#ifndef FS_DLGBORDER
-#define FS_DLGBORDER 0x00000080UL
-#endif
-
 // Loads dialog idDlg (modeless): creates it, sends WM_INITDLG (mp1 the item
 // that will get the focus, mp2 pCreateParams) and shows it when the template
 // says WS_VISIBLE. hmod is ignored: the program has one set of resources.

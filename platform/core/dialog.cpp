@@ -41,10 +41,11 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULON
   if (!t) return 0;
   if (!hwndParent) hwndParent = HWND_DESKTOP;
   // Shown only after WM_INITDLG, as the template asks.
+  FRAMECDATA fcd{static_cast<USHORT>(sizeof(FRAMECDATA)), t->flFrame, 0, 0};
   HWND hwnd = WinCreateWindow(hwndParent, WC_FRAME, t->pszTitle, t->flStyle & ~WS_VISIBLE,
                               DlgUnitsToPixelsX(t->x), DlgUnitsToPixelsY(t->y),
                               DlgUnitsToPixelsX(t->cx), DlgUnitsToPixelsY(t->cy), hwndOwner,
-                              HWND_TOP, t->id, nullptr, nullptr);
+                              HWND_TOP, t->id, &fcd, nullptr);
   if (!hwnd) return 0;
   {
     std::lock_guard g(g_lock);

@@ -1,0 +1,277 @@
+// The main control window through its real windows, offscreen: buttons and
+// menu items, the mini view, Minimize, Delete, closing, and its background.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/tunewell.h"
+#include "display/infozone.h"
+#include "platform/core/backend.h"
+#include "platform/core/controls.h"
+#include "platform/qt/qtwin.h"
+#include "queue/handlecmd.h"
+#include "resources/ids.h"
+#include "settings/profile.h"
+#include "settings/settings.h"
+#include "tests/support/recorder.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+// What reached the window's WM_USER+1 (the controller commands) and WM_CLOSE.
+std::vector<ULONG> g_commands;
+bool g_closed = false;
+bool g_record = false;  // swallow and record instead of acting
+PFNWP g_next = nullptr;
+
+MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (g_record && msg == WM_USER + 1) {
+    g_commands.push_back(LONGFROMMP(mp2));
+    return 0;
+  }
+  if (g_record && msg == WM_CLOSE) {
+    g_closed = true;
+    return 0;
+  }
+  return g_next(hwnd, msg, mp1, mp2);
+}
+
+class Tunewell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDefaultOptions();
+    GenOptions.fAutoPlay = FALSE;
+    GenOptions.fBMP_BG = TRUE;
+    swpWinPos = SWP{};
+    swpWinPos.x = 100;
+    swpWinPos.y = 300;
+    WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
+    hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
+    SharedHwnd = nullptr;
+    g_commands.clear();
+    g_closed = false;
+    g_record = false;
+  }
+  void TearDown() override {
+    tw::setMessageBoxAnswerer(nullptr);
+    if (hwnd) WinDestroyWindow(hwnd);
+    while (HandleCmd(0, 0, CMD_CURSONG)) HandleCmd(0, HandleCmd(0, 0, CMD_CURSONG), CMD_REMOVE);
+    if (hINIFile) PrfCloseProfile(hINIFile);
+    hINIFile = 0;
+    QMSG q;
+    while (WinPeekMsg(pm.hab, &q, 0, 0, 0, PM_REMOVE)) {}
+  }
+  void Load(ULONG id = DLG_TUNEWELL) {
+    hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, id, nullptr);
+    ASSERT_NE(hwnd, 0u);
+    g_next = WinSubclassWindow(hwnd, RecordingProc);
+    Settle();
+  }
+  SWP Pos() {
+    SWP swp;
+    WinQueryWindowPos(hwnd, &swp);
+    return swp;
+  }
+  bool Shows(ULONG id) { return WinIsWindowVisible(WinWindowFromID(hwnd, id)); }
+  bool MiniViewChecked() {
+    return false;  // replaced per test through the menu's widget
+  }
+  void Settle() {
+    int n = 0;
+    twtest::PumpUntil(pm.hab, [&] { return ++n > 3; }, 1000);
+  }
+  // Opens the popup menu and picks the item with this text from it (or its submenu).
+  void ChooseFromMenu(const QString& text, bool* checked = nullptr) {
+    QTimer::singleShot(0, [text, checked] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (!menu || menu->objectName() != "twPopupMenu" || !menu->isVisible()) continue;
+        for (QAction* a : menu->findChildren<QAction*>()) {
+          if (a->text() != text) continue;
+          if (checked) *checked = a->isChecked();
+          a->trigger();
+          menu->close();
+          return;
+        }
+        menu->close();
+      }
+    });
+    WinSendMsg(hwnd, WM_CONTEXTMENU, MPFROM2SHORT(20, 60), MPFROM2SHORT(0, TRUE));
+    Settle();
+  }
+  twtest::TempDir dir{true};
+  twtest::Pm pm;
+  HWND hwnd = 0;
+};
+
+TEST_F(Tunewell, EveryButtonAndMenuItemSendsItsCommand) {
+  Load();
+  g_record = true;
+  struct {
+    ULONG id;
+    const char* item;
+    ULONG command;  // 0: closes
+  } cases[] = {{IDB_PLAY, "Play", CMD_PLAY},         {IDB_STOP, "Stop", CMD_STOP},
+               {IDB_PREVIOUS, "Previous Song", CMD_PREVIOUS},
+               {IDB_NEXT, "Next Song", CMD_NEXT}, {IDB_CLOSE, "Close", 0}};
+  for (auto& c : cases) {
+    for (bool fromMenu : {false, true}) {
+      g_commands.clear();
+      g_closed = false;
+      if (fromMenu) {
+        ChooseFromMenu(c.item);
+      } else {
+        auto* b = qobject_cast<QAbstractButton*>(tw::qt::WidgetOf(WinWindowFromID(hwnd, c.id)));
+        ASSERT_TRUE(b) << c.id;
+        EXPECT_FALSE(b->icon().isNull()) << c.id;
+        EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
+        b->click();
+        Settle();
+      }
+      std::string what = std::string(c.item) + (fromMenu ? " (menu)" : " (button)");
+      if (c.command) {
+        EXPECT_EQ(g_commands, std::vector<ULONG>{c.command}) << what;
+      } else {
+        EXPECT_TRUE(g_closed) << what;
+      }
+    }
+  }
+}
+
+TEST_F(Tunewell, GeometryOfBothViewsAndTheSwitchKeepsTheTopEdge) {
+  for (BOOL fSavedMini : {FALSE, TRUE}) {
+    SetUp();
+    GenOptions.fMiniView = fSavedMini;
+    Load(fSavedMini ? DLG_TUNEWELL : DLG_TUNEWELL);
+    // Opens at the saved position in the saved view.
+    SWP swp = Pos();
+    EXPECT_EQ(swp.x, 100);
+    EXPECT_EQ(swp.y, 300);
+    EXPECT_EQ(swp.cx, 326);
+    EXPECT_EQ(swp.cy, fSavedMini ? 74 : 110);
+    EXPECT_EQ(GenOptions.fMiniView, fSavedMini);
+    LONG top = swp.y + swp.cy;
+    for (int i = 0; i < 2; ++i) {
+      bool checked = false;
+      ChooseFromMenu("Mini View", &checked);
+      EXPECT_EQ(checked, GenOptions.fMiniView == FALSE) << "check mark before switch " << i;
+      bool mini = GenOptions.fMiniView;
+      swp = Pos();
+      EXPECT_EQ(swp.y + swp.cy, top);
+      EXPECT_EQ(swp.cy, mini ? 74 : 110);
+      SWP iz;
+      WinQueryWindowPos(WinWindowFromID(hwnd, ID_INFOZONE), &iz);
+      EXPECT_EQ(iz.x, 6);
+      EXPECT_EQ(iz.y, mini ? 6 : 42);
+      EXPECT_EQ(Shows(IDB_PLAY), !mini);
+      EXPECT_EQ(Shows(IDB_CLOSE), !mini);
+      EXPECT_FALSE(Shows(IDB_MIXER)) << "no mixer configured";
+    }
+    WinDestroyWindow(hwnd);
+    hwnd = 0;
+  }
+}
+
+TEST_F(Tunewell, MixerButtonShowsOnlyWithAMixer) {
+  SetOptionString(&GenOptions.pszMixerExe, "C:\\usr\\bin\\mixer");
+  Load();
+  EXPECT_TRUE(Shows(IDB_MIXER));
+  WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIVIEW), 0);
+  EXPECT_FALSE(Shows(IDB_MIXER));
+  WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIVIEW), 0);
+  EXPECT_TRUE(Shows(IDB_MIXER));
+  SetOptionString(&GenOptions.pszMixerExe, nullptr);
+}
+
+TEST_F(Tunewell, MinimizeRestoresTheSizeOfTheView) {
+  for (BOOL fMini : {TRUE, FALSE}) {
+    SetUp();
+    GenOptions.fMiniView = fMini;
+    Load();
+    WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIMIZE), 0);
+    Settle();
+    EXPECT_TRUE(Pos().fl & SWP_MINIMIZE);
+    WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE);
+    Settle();
+    EXPECT_EQ(Pos().cx, 326);
+    EXPECT_EQ(Pos().cy, fMini ? 74 : 110);
+    WinDestroyWindow(hwnd);
+    hwnd = 0;
+  }
+}
+
+TEST_F(Tunewell, DeleteAsksAndRemovesOnlyOnYes) {
+  Load();
+  std::vector<tw::MessageBoxRequest> asked;
+  ULONG answer = MBID_NO;
+  tw::setMessageBoxAnswerer([&](const tw::MessageBoxRequest& r) {
+    asked.push_back(r);
+    return answer;
+  });
+  WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDB_DELETE), 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "Like DUH!!\nThere is no file to delete!");
+  EXPECT_EQ(asked[0].caption, "Tunewell: Error!");
+  EXPECT_EQ(asked[0].flStyle, ULONG(MB_OK | MB_MOVEABLE));
+
+  std::string longName(600, 'x');  // longer than any fixed buffer of the design
+  std::string file = "\"C:\\music\\" + longName + ".mp3";
+  HandleCmd(hwnd, MPFROMP(file.c_str()), CMD_APPEND);
+  ASSERT_TRUE(HandleCmd(hwnd, 0, CMD_CURSONG));
+  GenOptions.fConfirmDel = TRUE;
+  for (ULONG a : {ULONG(MBID_NO), ULONG(MBID_YES)}) {
+    asked.clear();
+    answer = a;
+    WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDB_DELETE), 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Delete the File!\n" + longName + ".mp3\nAre you sure?");
+    EXPECT_EQ(asked[0].caption, "Tunewell: Warning!");
+    EXPECT_EQ(asked[0].flStyle, 0x4004u);
+    QUEUE_STATE qs;
+    QueryQueueState(&qs);
+    EXPECT_EQ(qs.sQueSize, a == MBID_YES ? 0 : 1);
+  }
+}
+
+TEST_F(Tunewell, ClosingWritesWinPosAndQuits) {
+  Load();
+  WinSetWindowPos(hwnd, 0, 140, 250, 0, 0, SWP_MOVE);
+  WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(hINIFile, 0u);
+  QMSG q;
+  bool quit = false;
+  while (WinPeekMsg(pm.hab, &q, 0, 0, 0, PM_REMOVE)) quit |= q.msg == WM_QUIT;
+  EXPECT_TRUE(quit);
+  HINI hini = PrfOpenProfile(pm.hab, "Tunewell.INI");
+  SWP saved{};
+  ULONG cb = sizeof saved;
+  ASSERT_TRUE(PrfQueryProfileData(hini, "Tunewell", "WinPos", &saved, &cb));
+  EXPECT_EQ(cb, 36u);
+  EXPECT_EQ(saved.x, 140);
+  EXPECT_EQ(saved.y, 250);
+  EXPECT_EQ(saved.cx, 326);
+  PrfCloseProfile(hini);
+}
+
+TEST_F(Tunewell, BackgroundIsMarbleInsideTheBorderOrPlain) {
+  for (BOOL fBmp : {TRUE, FALSE}) {
+    SetUp();
+    GenOptions.fBMP_BG = fBmp;
+    Load();
+    twtest::PumpUntil(pm.hab, [] { return false; }, 200);
+    QImage grab = tw::qt::GrabWindow(hwnd);
+    QImage marble(TwFindBitmap(BMP_BACKGROUND));
+    ASSERT_FALSE(marble.isNull());
+    // A point between the buttons and the info zone, at (160, 30).
+    QRgb want = fBmp ? marble.pixel(160, marble.height() - 1 - 30) : tw::qt::ColorRgb(CLR_PALEGRAY);
+    EXPECT_EQ(tw::qt::GrabPixel(grab, 160, 30) & 0xFFFFFF, want & 0xFFFFFF) << fBmp;
+    if (getenv("TW_SCREENSHOT_DIR"))
+      grab.save(QString("%1/tunewell-%2.png").arg(getenv("TW_SCREENSHOT_DIR")).arg(fBmp));
+    WinDestroyWindow(hwnd);
+    hwnd = 0;
+  }
+}
+
+}  // namespace
