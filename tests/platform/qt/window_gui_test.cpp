@@ -246,3 +246,30 @@ TEST_F(WindowTest, DestroyedWindowsLeaveNoDrawingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, DialogFramesTakeTheirTemplatesFrameFlags) {
+  static const TWDLGITEM items[] = {{WC_STATIC, "x", 1, 4, 4, 20, 8, WS_VISIBLE}};
+  static const TWDLGTEMPLATE templates[] = {
+      {7100, "Titled", 10, 10, 100, 60, FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, items, 1},
+      {7101, "Panel", 10, 10, 100, 60, FS_DLGBORDER, FCF_TASKLIST, items, 1},
+  };
+  TwRegisterDialogs(templates, 2);
+  struct Case {
+    ULONG id;
+    bool frameless;
+    LONG border;
+  } cases[] = {{7100, false, 0}, {7101, true, 3}};
+  for (const Case& c : cases) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, WinDefDlgProc, 0, c.id, nullptr);
+    ASSERT_TRUE(dlg);
+    QWidget* w = tw::qt::WidgetOf(dlg);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(bool(w->windowFlags() & Qt::FramelessWindowHint), c.frameless) << c.id;
+    EXPECT_EQ(tw::qt::FrameBorderWidth(dlg), c.border) << c.id;
+    WinDestroyWindow(dlg);
+  }
+}
+
+}  // namespace
