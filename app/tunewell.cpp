@@ -10,6 +10,7 @@
 #include "resources/ids.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
+#include "settings/songfiles.h"
 
 #define CX_TUNEWELL 326
 #define CY_FULLVIEW 110
@@ -155,7 +156,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case IDB_STOP: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_STOP)); return 0;
         case IDB_PREVIOUS: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_PREVIOUS)); return 0;
         case IDB_NEXT: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_NEXT)); return 0;
-        case IDB_OPEN: return 0;       // the song selection joins here
+        case IDB_OPEN: OpenFile(hwnd, CMD_NEWSONG); return 0;
         case IDB_DELETE: DeleteSong(hwnd); return 0;
         case IDB_VIEWQUEUE: return 0;  // the queue view joins here
         case IDB_SETTINGS: return 0;   // the setup notebook joins here

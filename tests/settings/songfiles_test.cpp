@@ -1,0 +1,289 @@
+// OpenFile, SaveTWL and LoadTWL with the real controller on a recording
+// control window; the file dialog is answered through the layer's seam.
+#include "settings/songfiles.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/tunewell.h"
+#include "display/queview.h"
+#include "platform/core/filedlg.h"
+#include "platform/dos/paths.h"
+#include "queue/handlecmd.h"
+#include "queue/messages.h"
+#include "resources/ids.h"
+#include "settings/profile.h"
+#include "settings/settings.h"
+#include "tests/support/recorder.h"
+#include "tests/support/tempdir.h"
+
+using twtest::Recorder;
+
+namespace {
+
+std::atomic<ULONG> g_cThreads{0};
+void CountStart(ULONG_PTR p) {
+  free(reinterpret_cast<void*>(p));
+  ++g_cThreads;
+}
+
+HWND hwndMain = 0;
+
+class SongFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pfnPlayerThread = CountStart;
+    hwndMain = Recorder::Create(HWND_OBJECT, 8000);
+    Recorder::Create(hwndMain, ID_INFOZONE, hwndMain);
+    SharedHwnd = &hwndMain;
+    hwndQueView = 0;
+    SetDefaultOptions();
+    GenOptions.fAutoPlay = 0;
+    HandleCmd(hwndMain, 0, CMD_STOP);
+    HandleCmd(hwndMain, 0, CMD_STOP);  // stopped twice: the queue is emptied
+    QUEUE_STATE s;
+    QueryQueueState(&s);
+    ulTicketBase = s.ulTicket;
+    tw::setFileDialogAnswerer([this](const tw::FileDialogRequest& r) {
+      requests.push_back(r);
+      return answer;
+    });
+  }
+  void TearDown() override {
+    tw::setFileDialogAnswerer({});
+    PlayersInfo = nullptr;
+    hwndQueView = 0;
+    if (hINIFile) PrfCloseProfile(hINIFile);
+    hINIFile = NULLHANDLE;
+    SetDefaultOptions();
+    DosSetDefaultDisk(3);
+    // Every player thread of this test has run.
+    QUEUE_STATE s;
+    QueryQueueState(&s);
+    EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return g_cThreads >= s.ulTicket; }));
+  }
+
+  std::string Drive(const std::string& name) { return tw::dos::HostToDrive(tmp.File(name)); }
+  void Choose(std::vector<std::string> files) { answer = {true, std::move(files)}; }
+  static std::vector<std::string> Queue() {
+    std::vector<std::string> v;
+    for (LIST_DATA* p = rootSong; p; p = p->Next) v.emplace_back(p->pszFile);
+    return v;
+  }
+  static void Add(const std::string& s) { HandleCmd(hwndMain, MPFROMP(s.c_str()), CMD_APPEND); }
+  // Loads a song-list file holding exactly these bytes.
+  void LoadBytes(const std::string& raw) {
+    twtest::WriteFile(tmp.File("l.twl"), raw);
+    LoadTWL(hwndMain, ("\"" + Drive("l.twl")).c_str(), 0);
+  }
+
+  twtest::Pm pm;
+  twtest::TempDir tmp{true};
+  ULONG ulTicketBase = 0;
+  std::vector<tw::FileDialogRequest> requests;
+  tw::FileDialogAnswer answer;
+};
+
+TEST_F(SongFiles, SavedQueueIsCrLfLinesAndLoadsAsTheSameSongs) {
+  const std::vector<std::string> songs = {"\"C:\\m\\one.mp3", "\"C:\\Mü sic\\two words.ogg",
+                                          "\"D:\\three.wav"};
+  for (const std::string& s : songs) Add(s);
+  Choose({Drive("saved.twl")});
+  SaveTWL(hwndMain, rootSong);
+
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].fl, ULONG(FDS_CENTER | FDS_SAVEAS_DIALOG));
+  EXPECT_EQ(requests[0].title, "Song List file to save...");
+  EXPECT_EQ(requests[0].fileName, "UNNAMED.TWL");
+  EXPECT_TRUE(requests[0].patterns.empty());
+  EXPECT_EQ(requests[0].directory, Drive("") + "\\");  // the current directory as it is
+  EXPECT_EQ(twtest::ReadFile(tmp.File("saved.twl")),
+            "C:\\m\\one.mp3\r\nC:\\Mü sic\\two words.ogg\r\nD:\\three.wav\r\n");
+
+  HandleCmd(hwndMain, 0, CMD_STOP);  // empties the stopped queue
+  ASSERT_TRUE(Queue().empty());
+  LoadTWL(hwndMain, ("\"" + Drive("saved.twl")).c_str(), 0);
+  EXPECT_EQ(Queue(), songs);
+}
+
+TEST_F(SongFiles, SavingCancelledOrImpossibleWritesNothing) {
+  Add("\"C:\\m\\one.mp3");
+  answer = {false, {Drive("no.twl")}};
+  SaveTWL(hwndMain, rootSong);
+  Choose({Drive("no/such/dir.twl")});
+  SaveTWL(hwndMain, rootSong);
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("no.twl")));
+  EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(SongFiles, ReadingStopsWhereTheListEnds) {
+  const std::string long500 = "C:\\" + std::string(496, 'x') + ".mp3";  // 500 characters
+  struct Case {
+    const char* what;
+    std::string raw;
+    std::vector<std::string> queued;
+  } cases[] = {
+      {"empty line after the third", "C:\\1\r\nC:\\2\r\nC:\\3\r\n\r\nC:\\4\r\n",
+       {"\"C:\\1", "\"C:\\2", "\"C:\\3"}},
+      {"last line without a line end", "C:\\1\r\nC:\\2\r\nC:\\3", {"\"C:\\1", "\"C:\\2"}},
+      {"Ctrl-Z ends the data", std::string("C:\\1\r\nC:\\2\r\n\x1A" "C:\\3\r\n"),
+       {"\"C:\\1", "\"C:\\2"}},
+      {"a line not starting with a drive", "C:\\1\r\n\\\\host\\2\r\nC:\\3\r\n", {"\"C:\\1"}},
+      {"LF line ends", "C:\\1\nC:\\2\n", {"\"C:\\1", "\"C:\\2"}},
+      // Read in pieces of 398: the first loses its last character, the
+      // second piece does not start with a drive.
+      {"a line of 500 characters", long500 + "\r\nC:\\2\r\n", {"\"" + long500.substr(0, 397)}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    LoadBytes(c.raw);
+    EXPECT_EQ(Queue(), c.queued) << c.what;
+    HandleCmd(hwndMain, 0, CMD_STOP);
+  }
+  LoadTWL(hwndMain, ("\"" + Drive("missing.twl")).c_str(), 0);
+  EXPECT_TRUE(Queue().empty());
+}
+
+// The queue view's target row, or none.
+LIST_DATA* g_pTarget = nullptr;
+
+TEST_F(SongFiles, EntriesAreInsertedUnderInsertIntoQueueWhateverTheCommand) {
+  Recorder::Reply(QVM_QUERYTARGET, [](HWND, MPARAM, MPARAM) { return MRFROMP(g_pTarget); });
+  hwndQueView = Recorder::Create(HWND_OBJECT, 8100);
+  twtest::WriteFile(tmp.File("l.TwL"), "C:\\1\r\nC:\\2\r\nC:\\3\r\n");
+  struct Case {
+    ULONG fNewAction;
+    ULONG cmd;  // "Insert Song..." 2, "Append Song..." 3
+    std::vector<std::string> queue;
+  } cases[] = {
+      {2, CMD_APPEND, {"\"C:\\A", "\"C:\\3", "\"C:\\2", "\"C:\\1", "\"C:\\B"}},
+      {1, CMD_INSERT, {"\"C:\\A", "\"C:\\B", "\"C:\\1", "\"C:\\2", "\"C:\\3"}},
+  };
+  for (const Case& c : cases) {
+    Add("\"C:\\A");
+    Add("\"C:\\B");
+    g_pTarget = rootSong;
+    GenOptions.fNewAction = c.fNewAction;
+    Choose({Drive("l.TwL")});  // any case of ".twl" is a song list
+    OpenFile(hwndMain, c.cmd);
+    EXPECT_EQ(Queue(), c.queue) << "fNewAction " << c.fNewAction;
+    HandleCmd(hwndMain, 0, CMD_STOP);
+  }
+  Recorder::Reset();
+}
+
+TEST_F(SongFiles, FilterFlagsAndTitleOfTheOpenDialog) {
+  PROG_DATA mp3{}, wav{}, none{};
+  mp3.pszExtentions = const_cast<PSZ>("*.MP3;*.MP2;");
+  wav.pszExtentions = const_cast<PSZ>("*.WAV;");
+  mp3.next = &none;
+  none.next = &wav;
+  answer = {false, {}};
+  struct Case {
+    PROG_DATA* players;
+    ULONG fNewAction;
+    ULONG fl;
+    std::vector<std::string> patterns;
+  } cases[] = {
+      {nullptr, 1, 0x501, {"*.TWL"}},
+      {&mp3, 0, 0x101, {"*.TWL", "*.MP3", "*.MP2", "*.WAV"}},  // "No Queuing": one file
+      {&mp3, 2, 0x501, {"*.TWL", "*.MP3", "*.MP2", "*.WAV"}},
+  };
+  for (const Case& c : cases) {
+    requests.clear();
+    PlayersInfo = c.players;
+    GenOptions.fNewAction = c.fNewAction;
+    OpenFile(hwndMain, 0);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fl, c.fl);
+    EXPECT_EQ(requests[0].title, "Select a song");
+    EXPECT_EQ(requests[0].patterns, c.patterns);
+    EXPECT_EQ(requests[0].fileName, "");
+  }
+
+  // Longer than the dialog's field: still every pattern.
+  std::vector<PROG_DATA> many(40);
+  std::vector<std::string> want = {"*.TWL"};
+  std::vector<std::string> exts;
+  for (size_t i = 0; i < many.size(); i++) {
+    exts.push_back("*.E" + std::to_string(i) + ";*.F" + std::to_string(i) + ";");
+    want.push_back("*.E" + std::to_string(i));
+    want.push_back("*.F" + std::to_string(i));
+  }
+  for (size_t i = 0; i < many.size(); i++) {
+    many[i].pszExtentions = exts[i].data();
+    many[i].next = i + 1 < many.size() ? &many[i + 1] : nullptr;
+  }
+  requests.clear();
+  PlayersInfo = many.data();
+  OpenFile(hwndMain, 0);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].patterns, want);
+}
+
+TEST_F(SongFiles, ChosenSongsAreQueuedWithTheCommandAndOnlyOneUnderNoQueuing) {
+  const std::string longName = Drive("") + "\\" + std::string(300, 'n') + ".mp3";
+  struct Case {
+    ULONG fNewAction;
+    std::vector<std::string> chosen;
+    std::vector<std::string> queue;
+  } cases[] = {
+      {1, {"C:\\a\\1.mp3", "C:\\b\\2.mp3"}, {"\"C:\\a\\1.mp3", "\"C:\\b\\2.mp3"}},
+      {0, {"C:\\a\\1.mp3", "C:\\b\\2.mp3"}, {"\"C:\\a\\1.mp3"}},
+      {0, {longName}, {"\"" + longName}},  // too long for szFullFile, not lost
+  };
+  for (const Case& c : cases) {
+    GenOptions.fNewAction = c.fNewAction;
+    Choose(c.chosen);
+    OpenFile(hwndMain, CMD_APPEND);
+    EXPECT_EQ(Queue(), c.queue) << c.chosen.front();
+    HandleCmd(hwndMain, 0, CMD_STOP);
+  }
+  EXPECT_EQ(std::string(GenOptions.pszDefaultPath), Drive("") + "\\");
+}
+
+TEST_F(SongFiles, DirectoryIsRememberedAlsoAfterARestart) {
+  std::filesystem::create_directories(tmp.File("MUSIC/ROCK"));
+  LoadINI();
+  const std::string rock = Drive("MUSIC") + "\\ROCK\\";
+  Choose({rock + "Song.mp3"});
+  OpenFile(hwndMain, 0);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].directory, "C:\\");  // the default path
+  EXPECT_EQ(std::string(GenOptions.pszDefaultPath), rock);
+
+  // A cancelled dialog changes nothing.
+  answer = {false, {}};
+  SetOptionString(&GenOptions.pszDefaultPath, "C:\\");
+  OpenFile(hwndMain, 0);
+  EXPECT_STREQ(GenOptions.pszDefaultPath, "C:\\");
+
+  // The profile was written at once: a new start begins in ROCK.
+  DosSetCurrentDir(tmp.path().c_str());
+  PrfCloseProfile(hINIFile);
+  hINIFile = NULLHANDLE;
+  SetDefaultOptions();
+  LoadINI();
+  EXPECT_EQ(std::string(GenOptions.pszDefaultPath), rock);
+  OpenFile(hwndMain, 0);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[2].directory, rock);
+  EXPECT_EQ(Queue(), std::vector<std::string>{"\"" + rock + "Song.mp3"});
+}
+
+TEST_F(SongFiles, NoDialogNoSongs) {
+  tw::setFileDialogAnswerer({});  // the null backend cannot show one
+  FILEDLG fdg{};
+  EXPECT_EQ(WinFileDlg(HWND_DESKTOP, hwndMain, &fdg), 0u);
+  EXPECT_EQ(WinFileDlg(HWND_DESKTOP, hwndMain, nullptr), 0u);
+  OpenFile(hwndMain, 0);
+  EXPECT_TRUE(Queue().empty());
+  EXPECT_FALSE(WinFreeFileDlgList(nullptr));
+  PSZ apsz[2] = {nullptr, nullptr};
+  EXPECT_FALSE(WinFreeFileDlgList(reinterpret_cast<PAPSZ>(apsz)));  // not one of ours
+}
+
+}  // namespace
