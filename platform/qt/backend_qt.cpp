@@ -14,7 +14,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "../core/controls.h"
 #include "qtinternal.h"
 
 namespace tw::qt {
@@ -141,7 +140,6 @@ class QtBackend : public WindowBackend {
     std::lock_guard g(g_wakeLock);
     g_app.waker = std::make_unique<Waker>();
     RegisterClassProcs();
-    InstallControlView();
   }
 
   void messageQueueDestroyed(bool isGuiThread) override {
@@ -155,7 +153,6 @@ class QtBackend : public WindowBackend {
       std::lock_guard g(g_wakeLock);
       g_app.waker.reset();
     }
-    core::SetControlView(nullptr);
     if (g_app.app) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       g_app.app.reset();

@@ -113,7 +113,8 @@ void AddItems(QMenu* menu, HWND hwndMenu, std::function<void(ULONG)> choose, LON
 
 class QtControlView : public core::ControlView {
  public:
-  void dialogCreated(HWND hwndDlg, ULONG) override {
+  void dialogCreated(HWND hwndDlg, ULONG flFrame) override {
+    SetFrameFlags(hwndDlg, flFrame);  // the template's title bar, system menu ...
     QWidget* w = WidgetOf(hwndDlg);
     if (!w || !w->isWindow()) return;
     static EscapeFilter* filter = new EscapeFilter;

@@ -64,9 +64,6 @@ bool ButtonDown();
 // The pointer's last screen position seen by one of our widgets (Qt's).
 QPoint LastPointerGlobal();
 
-// Makes the toolkit-free controls and dialogs report to this backend.
-void InstallControlView();
-
 // Message boxes on the GUI thread.
 ULONG ShowMessageBox(const tw::MessageBoxRequest& req);
 
