@@ -102,7 +102,7 @@ TEST_F(InputTest, TrackFrameMovesTheFramelessWindowWithThePointer) {
   EXPECT_EQ(swp.x, 130);
 }
 
-TEST_F(InputTest, ClosingFromTheDesktopAsksTheClient) {
+TEST_F(InputTest, ClosingAndActivationFromTheDesktopReachTheClient) {
   HWND f = CreateFrame("Closing", 0xC3B, WS_VISIBLE, 10, 10, 200, 100);
   HWND client = Recorder::Create(f, FID_CLIENT, f);
   Recorder::Clear();
@@ -112,6 +112,13 @@ TEST_F(InputTest, ClosingFromTheDesktopAsksTheClient) {
   EXPECT_MESSAGES("desktop close", {Rec(FID_CLIENT, WM_CLOSE, 0, 0, true)});
   EXPECT_TRUE(w->isVisible());  // the program decides
   EXPECT_TRUE(WinIsWindow(0, client));
+
+  // Activation by the desktop reaches the client too.
+  Recorder::Only({WM_ACTIVATE});
+  Recorder::Clear();
+  w->activateWindow();
+  ASSERT_TRUE(PumpUntil([] { return !Recorder::Log().empty(); }));
+  EXPECT_MESSAGES("activation", {Rec(FID_CLIENT, WM_ACTIVATE, TRUE, f, true)});
 }
 
 // Answers the next visible message box by pressing one of its buttons, or
