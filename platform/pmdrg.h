@@ -1,5 +1,8 @@
 // Direct manipulation: the drag information that DM_DRAGOVER and DM_DROP
-// carry in mp1, read by the receiving window.
+// carry in mp1, read by the receiving window. Files dragged from another
+// program arrive one item each: the container name is the directory in drive
+// form with its trailing backslash, the source name the file name. The layer
+// frees the information after the message if the window did not.
 #pragma once
 
 #include "pmdef.h"
@@ -39,11 +42,14 @@ typedef struct _DRAGINFO {
 #define DO_COPY 0x0010
 #define DO_MOVE 0x0020
 
+// Every call checks pdinfo: one that is not (or no longer) a drag
+// information of this process gives FALSE, 0 or null.
 BOOL DrgAccessDraginfo(PDRAGINFO pdinfo);
 ULONG DrgQueryDragitemCount(PDRAGINFO pdinfo);
 PDRAGITEM DrgQueryDragitemPtr(PDRAGINFO pdinfo, ULONG i);
 // Length of the string, without its zero byte.
 ULONG DrgQueryStrNameLen(HSTR hstr);
-// Copies the string at most cbBuffer - 1 bytes and a zero; returns the bytes copied.
+// Copies at most cbBuffer - 1 bytes of the string and a zero (never cutting a
+// UTF-8 character); returns the bytes copied. An unknown handle gives "".
 ULONG DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer);
 BOOL DrgFreeDraginfo(PDRAGINFO pdinfo);
