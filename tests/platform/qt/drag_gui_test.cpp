@@ -1,0 +1,159 @@
+// Files dropped from a file manager on the real control window, offscreen:
+// the text/uri-list drag events reach fnTunewell as DM_DRAGOVER and DM_DROP
+// and the real controller queues the files under each queuing rule.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/tunewell.h"
+#include "display/infozone.h"
+#include "platform/core/drag.h"
+#include "platform/dos/paths.h"
+#include "platform/qt/qtwin.h"
+#include "queue/handlecmd.h"
+#include "resources/ids.h"
+#include "settings/profile.h"
+#include "settings/settings.h"
+#include "tests/support/recorder.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+std::atomic<ULONG> g_cThreads{0};
+void CountStart(ULONG_PTR p) {
+  free(reinterpret_cast<void*>(p));
+  ++g_cThreads;
+}
+
+class Drop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pfnPlayerThread = CountStart;
+    SetDefaultOptions();
+    GenOptions.fAutoPlay = FALSE;
+    swpWinPos = SWP{};
+    swpWinPos.x = 100;
+    swpWinPos.y = 300;
+    WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
+    hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
+    hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
+    ASSERT_NE(hwnd, 0u);
+    SharedHwnd = &hwnd;
+    Settle();
+    top = tw::qt::WidgetOf(hwnd)->window();
+  }
+  void TearDown() override {
+    SharedHwnd = nullptr;
+    Empty();
+    if (hwnd) WinDestroyWindow(hwnd);
+    if (hINIFile) PrfCloseProfile(hINIFile);
+    hINIFile = 0;
+    QUEUE_STATE s;
+    QueryQueueState(&s);
+    EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return g_cThreads >= s.ulTicket; }));
+  }
+  void Settle() {
+    int n = 0;
+    twtest::PumpUntil(pm.hab, [&] { return ++n > 3; }, 1000);
+  }
+  void Empty() {
+    HandleCmd(hwnd, 0, CMD_STOP);
+    HandleCmd(hwnd, 0, CMD_STOP);  // stopped twice: the queue is emptied
+  }
+  static std::vector<std::string> Queue() {
+    std::vector<std::string> v;
+    for (LIST_DATA* p = rootSong; p; p = p->Next) v.emplace_back(FNOnly(p->pszFile));
+    return v;
+  }
+  // The point of the control window's Qt widget over the child window id.
+  QPoint Over(ULONG id, QPoint at = QPoint(10, 10)) {
+    return tw::qt::WidgetOf(WinWindowFromID(hwnd, id))->mapTo(top, at);
+  }
+  // A file manager's drag of these files to pos: enter, move, drop. Returns
+  // whether the drop was taken, and the action it was taken with.
+  bool DragDrop(const std::vector<std::string>& names, QPoint pos, Qt::DropAction* action) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& n : names)
+      urls.push_back(n.find("://") != std::string::npos
+                         ? QUrl(QString::fromStdString(n))
+                         : QUrl::fromLocalFile(QString::fromStdString(dir.File(n))));
+    mime.setUrls(urls);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &enter);
+    QDragMoveEvent move(pos, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(Qt::MoveAction);  // what the file manager proposes
+    QApplication::sendEvent(top, &move);
+    QDropEvent drop(QPointF(pos), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    drop.setAccepted(false);
+    QApplication::sendEvent(top, &drop);
+    *action = drop.dropAction();
+    return drop.isAccepted();
+  }
+
+  twtest::TempDir dir{true};
+  twtest::Pm pm;
+  HWND hwnd = 0;
+  QWidget* top = nullptr;
+};
+
+TEST_F(Drop, OneAndThreeFilesUnderEachQueuingRule) {
+  EXPECT_TRUE(top->acceptDrops());
+  const std::vector<std::string> three = {"1.mp3", "2 ü.mp3", "3;x.wav"};
+  struct Case {
+    ULONG fNewAction;
+    size_t cFiles;
+    std::vector<std::string> queue;  // A and B queued before, A current
+  } cases[] = {
+      {0, 1, {"1.mp3"}},
+      {0, 3, {"1.mp3"}},  // only the first: it replaces the queue
+      {1, 1, {"A.mp3", "B.mp3", "1.mp3"}},
+      {1, 3, {"A.mp3", "B.mp3", "1.mp3", "2 ü.mp3", "3;x.wav"}},
+      {2, 1, {"A.mp3", "1.mp3", "B.mp3"}},
+      {2, 3, {"A.mp3", "3;x.wav", "2 ü.mp3", "1.mp3", "B.mp3"}},  // each after the current
+  };
+  for (const Case& c : cases) {
+    // On the info zone and on the panel's own area (its border) alike.
+    for (QPoint pos : {Over(ID_INFOZONE), QPoint(1, 1)}) {
+      Empty();
+      GenOptions.fNewAction = 1;
+      for (const char* s : {"\"C:\\q\\A.mp3", "\"C:\\q\\B.mp3"})
+        HandleCmd(hwnd, MPFROMP(s), CMD_NEWSONG);
+      GenOptions.fNewAction = c.fNewAction;
+      Qt::DropAction action = Qt::IgnoreAction;
+      std::vector<std::string> names(three.begin(), three.begin() + c.cFiles);
+      EXPECT_TRUE(DragDrop(names, pos, &action));
+      EXPECT_EQ(action, Qt::CopyAction);  // the file manager keeps its file
+      std::string what = "fNewAction " + std::to_string(c.fNewAction) + ", " +
+                         std::to_string(c.cFiles) + " files at " + std::to_string(pos.x()) +
+                         "," + std::to_string(pos.y());
+      EXPECT_EQ(Queue(), c.queue) << what;
+      // The whole path arrives, in drive form.
+      std::string want = "\"" + tw::dos::HostToDrive(dir.File(names[0]));
+      bool found = false;
+      for (LIST_DATA* p = rootSong; p; p = p->Next) found = found || want == p->pszFile;
+      EXPECT_TRUE(found) << what;
+      EXPECT_EQ(tw::drag::LiveCount(), 0u);
+    }
+  }
+}
+
+TEST_F(Drop, RefusedWhereNoWindowTakesItAndForOtherThanLocalFiles) {
+  Empty();
+  Qt::DropAction action = Qt::IgnoreAction;
+  // A push button answers DM_DRAGOVER with its default: no drop.
+  EXPECT_FALSE(DragDrop({"1.mp3"}, Over(IDB_PLAY, QPoint(2, 2)), &action));
+  EXPECT_FALSE(DragDrop({"https://example.org/a.mp3"}, Over(ID_INFOZONE), &action));
+  EXPECT_TRUE(Queue().empty());
+  EXPECT_EQ(tw::drag::LiveCount(), 0u);
+}
+
+}  // namespace
