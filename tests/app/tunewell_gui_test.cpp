@@ -5,11 +5,16 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include "app/tunewell.h"
 #include "display/infozone.h"
 #include "platform/core/backend.h"
 #include "platform/core/controls.h"
+#include "platform/dos/paths.h"
 #include "platform/qt/qtwin.h"
 #include "queue/handlecmd.h"
 #include "resources/ids.h"
@@ -53,6 +58,11 @@ class Tunewell : public ::testing::Test {
     g_commands.clear();
     g_closed = false;
     g_record = false;
+    // A box nobody expected fails the test instead of waiting for a click.
+    tw::setMessageBoxAnswerer([](const tw::MessageBoxRequest& r) {
+      ADD_FAILURE() << "message box: " << r.caption << ": " << r.text;
+      return ULONG(MBID_OK);
+    });
   }
   void TearDown() override {
     tw::setMessageBoxAnswerer(nullptr);
@@ -75,8 +85,10 @@ class Tunewell : public ::testing::Test {
     return swp;
   }
   bool Shows(ULONG id) { return WinIsWindowVisible(WinWindowFromID(hwnd, id)); }
-  bool MiniViewChecked() {
-    return false;  // replaced per test through the menu's widget
+  void Click(ULONG id) {
+    auto* b = qobject_cast<QAbstractButton*>(tw::qt::WidgetOf(WinWindowFromID(hwnd, id)));
+    ASSERT_TRUE(b) << id;
+    b->click();
   }
   void Settle() {
     int n = 0;
@@ -216,8 +228,9 @@ TEST_F(Tunewell, DeleteAsksAndRemovesOnlyOnYes) {
   EXPECT_EQ(asked[0].caption, "Tunewell: Error!");
   EXPECT_EQ(asked[0].flStyle, ULONG(MB_OK | MB_MOVEABLE));
 
-  std::string longName(600, 'x');  // longer than any fixed buffer of the design
-  std::string file = "\"C:\\music\\" + longName + ".mp3";
+  std::string longName(250, 'x');  // with the path, longer than the design's buffers
+  twtest::WriteFile(dir.File(longName + ".mp3"), "x");
+  std::string file = "\"" + tw::dos::HostToDrive(dir.File(longName + ".mp3"));
   HandleCmd(hwnd, MPFROMP(file.c_str()), CMD_APPEND);
   ASSERT_TRUE(HandleCmd(hwnd, 0, CMD_CURSONG));
   GenOptions.fConfirmDel = TRUE;
@@ -233,6 +246,10 @@ TEST_F(Tunewell, DeleteAsksAndRemovesOnlyOnYes) {
     QueryQueueState(&qs);
     EXPECT_EQ(qs.sQueSize, a == MBID_YES ? 0 : 1);
   }
+  // The file goes with the end of its session.
+  EXPECT_TRUE(std::filesystem::exists(dir.File(longName + ".mp3")));
+  WinSendMsg(hwnd, WM_USER + 2, 0, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File(longName + ".mp3")));
 }
 
 TEST_F(Tunewell, ClosingWritesWinPosAndQuits) {
@@ -272,6 +289,61 @@ TEST_F(Tunewell, BackgroundIsMarbleInsideTheBorderOrPlain) {
     WinDestroyWindow(hwnd);
     hwnd = 0;
   }
+}
+
+// Play, Next and Stop with script players that log their song and wait.
+TEST_F(Tunewell, TransportButtonsDriveTheQueueWithRealPlayers) {
+  std::string log = dir.File("played");
+  std::string player = dir.File("waiter");
+  twtest::WriteFile(player, "#!/bin/sh\necho \"$1\" >> " + log + "\nexec sleep 30\n");
+  chmod(player.c_str(), 0755);
+  auto* p = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
+  p->pszPlayer = strdup("waiter");
+  p->pszPath = strdup(tw::dos::HostToDrive(dir.path()).c_str());
+  strcpy(p->szParams, "%f");
+  p->fStrMin = 1;
+  p->pszExtentions = strdup("*.MP3;");
+  PlayersInfo = p;
+  Load();
+  SharedHwnd = &hwnd;
+  for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
+    twtest::WriteFile(dir.File(name), "x");
+    std::string file = "\"" + tw::dos::HostToDrive(dir.File(name));
+    HandleCmd(hwnd, MPFROMP(file.c_str()), CMD_APPEND);
+  }
+  auto played = [&] {
+    std::vector<std::string> v;
+    std::string all = twtest::ReadFile(log), line;
+    for (char c : all)
+      if (c == '\n') {
+        v.push_back(std::filesystem::path(line).filename().string());
+        line.clear();
+      } else {
+        line += c;
+      }
+    return v;
+  };
+  auto status = [] {
+    QUEUE_STATE qs;
+    QueryQueueState(&qs);
+    return qs.Status;
+  };
+  Click(IDB_PLAY);
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return played().size() == 1; }));
+  EXPECT_EQ(status(), ULONG(QS_PLAYING));
+  Click(IDB_NEXT);
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return played().size() == 2; }));
+  Click(IDB_STOP);
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return status() == QS_STOPPED; }));
+  EXPECT_EQ(played(), (std::vector<std::string>{"one.mp3", "two.mp3"}));
+  // Let the stopped session's end notice arrive before the window goes.
+  twtest::PumpUntil(pm.hab, [] { return false; }, 300);
+  SharedHwnd = nullptr;
+  PlayersInfo = nullptr;
+  free(p->pszPlayer);
+  free(p->pszPath);
+  free(p->pszExtentions);
+  free(p);
 }
 
 }  // namespace
