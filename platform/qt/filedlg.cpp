@@ -1,0 +1,74 @@
+// The file dialog: a QFileDialog (Qt's own, not the desktop's, so that it
+// behaves the same everywhere), modal to its owner while the core's message
+// loop keeps running. Patterns match in any case; paths go in and out in
+// drive form.
+// Not done: the drive list, extended-attribute types, dialog procedures.
+#include <QDir>
+#include <QFileDialog>
+
+#include <string>
+
+#include "../core/filedlg.h"
+#include "../dos/paths.h"
+#include "qtinternal.h"
+
+namespace tw::qt {
+namespace {
+
+bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
+  QWidget* owner = nullptr;
+  if (QWidget* w = WidgetOf(req.hwndOwner)) owner = w->window();
+  QFileDialog dlg(owner);
+  dlg.setObjectName(QStringLiteral("twFileDialog"));
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  bool fSave = (req.fl & FDS_SAVEAS_DIALOG) != 0;
+  dlg.setAcceptMode(fSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(fSave                            ? QFileDialog::AnyFile
+                  : (req.fl & FDS_MULTIPLESEL) ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+  dlg.setWindowTitle(QString::fromStdString(req.title.empty() ? (fSave ? "Save As" : "Open")
+                                                              : req.title));
+  if (!req.okButton.empty())
+    dlg.setLabelText(QFileDialog::Accept, QString::fromStdString(req.okButton));
+  dlg.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+
+  std::string strHost;
+  if (dos::DriveToHost(req.directory, &strHost) == NO_ERROR)
+    dlg.setDirectory(QString::fromStdString(strHost));
+  // Names are matched as the platform does: in any case.
+  dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
+  if (!req.patterns.empty()) {
+    QStringList patterns;
+    for (const std::string& p : req.patterns) patterns << QString::fromStdString(p);
+    dlg.setNameFilter(patterns.join(QLatin1Char(' ')));
+  }
+  if (!req.fileName.empty()) dlg.selectFile(QString::fromStdString(req.fileName));
+
+  bool fDone = false;
+  QObject::connect(&dlg, &QDialog::finished, [&fDone] {
+    fDone = true;
+    WinPostMsg(0, WM_NULL, nullptr, nullptr);  // lets WinGetMsg return
+  });
+  dlg.open();
+  QMSG qmsg;
+  while (!fDone) {
+    if (!WinGetMsg(0, &qmsg, 0, 0, 0)) {
+      dlg.close();
+      WinPostMsg(0, WM_QUIT, qmsg.mp1, qmsg.mp2);  // the outer loop ends too
+      ans->fOk = false;
+      return true;
+    }
+    WinDispatchMsg(0, &qmsg);
+  }
+  ans->fOk = dlg.result() == QDialog::Accepted;
+  if (ans->fOk)
+    for (const QString& f : dlg.selectedFiles()) ans->files.push_back(dos::HostToDrive(f.toStdString()));
+  return true;
+}
+
+struct Registrar {
+  Registrar() { setFileDialogShower(ShowFileDialog); }
+} g_registrar;
+
+}  // namespace
+}  // namespace tw::qt

@@ -1,0 +1,139 @@
+// WinFileDlg on the real QFileDialog, offscreen: where it starts, what its
+// patterns show (in any case), what comes back in drive form, and that the
+// program's timers tick while it is open.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/filedlg.h"
+#include "platform/dos/paths.h"
+#include "platform/os2.h"
+#include "platform/pmstddlg.h"
+#include "tests/support/recorder.h"
+#include "tests/support/tempdir.h"
+
+using twtest::Recorder;
+
+namespace {
+
+QFileDialog* OpenDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+// The names the dialog lists now.
+std::vector<std::string> Listed(QFileDialog* d) {
+  std::vector<std::string> v;
+  auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
+  if (!view) return v;
+  QAbstractItemModel* m = view->model();
+  for (int r = 0; r < m->rowCount(view->rootIndex()); ++r)
+    v.push_back(m->index(r, 0, view->rootIndex()).data().toString().toStdString());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+class FileDlg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"song.mp3", "LOUD.MP3", "list.twl", "other.txt"})
+      twtest::WriteFile(tmp.File(f), "x");
+    std::filesystem::create_directory(tmp.File("sub"));
+    DosSetCurrentDir(Drive("").c_str());
+  }
+  void TearDown() override { DosSetCurrentDir("C:\\"); }
+  std::string Drive(const std::string& name) { return tw::dos::HostToDrive(tmp.File(name)); }
+
+  // Runs the dialog; act(dialog) is called once it lists `until` entries.
+  HWND Run(FILEDLG* fd, size_t until, const std::function<void(QFileDialog*)>& act) {
+    QTimer poll;
+    int cTries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QFileDialog* d = OpenDialog();
+      if (!d) return;
+      if (Listed(d).size() < until && ++cTries < 250) return;
+      poll.stop();
+      act(d);
+    });
+    poll.start(20);
+    return WinFileDlg(HWND_DESKTOP, 0, fd);
+  }
+
+  twtest::Pm pm;
+  twtest::TempDir tmp;
+};
+
+TEST_F(FileDlg, OpenStartsInTheCurrentDirectoryAndMatchesPatternsInAnyCase) {
+  Recorder::Register(pm.hab);
+  Recorder::Reset();
+  Recorder::Only({WM_TIMER});
+  HWND hwndTimer = Recorder::Create(HWND_OBJECT, 1);
+  WinStartTimer(pm.hab, hwndTimer, 1, 20);
+
+  FILEDLG fd{};
+  fd.fl = FDS_CENTER | FDS_OPEN_DIALOG | FDS_MULTIPLESEL;
+  fd.pszTitle = const_cast<PSZ>("Select a song");
+  strcpy(fd.szFullFile, "*.TWL;*.mp3");
+  std::vector<std::string> listed;
+  std::string title, dir;
+  size_t cTicks = 0;
+  HWND rc = Run(&fd, 4, [&](QFileDialog* d) {
+    listed = Listed(d);
+    title = d->windowTitle().toStdString();
+    dir = d->directory().absolutePath().toStdString();
+    cTicks = Recorder::Log().size();
+    d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QStringLiteral("\"song.mp3\" \"LOUD.MP3\""));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  WinStopTimer(pm.hab, hwndTimer, 1);
+  WinDestroyWindow(hwndTimer);
+
+  EXPECT_NE(rc, 0u);
+  EXPECT_EQ(title, "Select a song");
+  EXPECT_EQ(dir, tmp.path());
+  EXPECT_EQ(listed, (std::vector<std::string>{"LOUD.MP3", "list.twl", "song.mp3", "sub"}));
+  EXPECT_GT(cTicks, 0u) << "the program's timer ticks behind the dialog";
+  ASSERT_EQ(fd.lReturn, DID_OK);
+  ASSERT_EQ(fd.ulFQFCount, 2u);
+  ASSERT_NE(fd.papszFQFilename, nullptr);
+  PSZ* apsz = *fd.papszFQFilename;
+  EXPECT_EQ(std::string(apsz[0]), Drive("song.mp3"));
+  EXPECT_EQ(std::string(apsz[1]), Drive("LOUD.MP3"));
+  EXPECT_EQ(std::string(fd.szFullFile), Drive("song.mp3"));
+  EXPECT_TRUE(WinFreeFileDlgList(fd.papszFQFilename));
+  Recorder::Reset();
+}
+
+TEST_F(FileDlg, CancelAndSaveAs) {
+  FILEDLG fd{};
+  fd.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+  strcpy(fd.szFullFile, "*.TWL");
+  EXPECT_NE(Run(&fd, 2, [](QFileDialog* d) { d->reject(); }), 0u);
+  EXPECT_EQ(fd.lReturn, DID_CANCEL);
+  EXPECT_EQ(fd.papszFQFilename, nullptr);
+
+  FILEDLG sd{};
+  sd.fl = FDS_CENTER | FDS_SAVEAS_DIALOG;
+  strcpy(sd.szFullFile, "UNNAMED.TWL");
+  std::string offered;
+  Run(&sd, 1, [&](QFileDialog* d) {
+    offered = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString();
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  EXPECT_EQ(offered, "UNNAMED.TWL");
+  EXPECT_EQ(sd.lReturn, DID_OK);
+  EXPECT_EQ(std::string(sd.szFullFile), Drive("UNNAMED.TWL"));
+  EXPECT_EQ(sd.papszFQFilename, nullptr);
+}
+
+}  // namespace
