@@ -208,9 +208,13 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &swpWinPos, sizeof(SWP));
       PrfCloseProfile(hINIFile);
       hINIFile = NULLHANDLE;
-      // A player thread still waiting for its session finds no window to report to.
-      DosFreeMem(SharedHwnd);
-      SharedHwnd = nullptr;
+      // A player thread still waiting for its session must not read the freed
+      // block: it finds a handle of 0 instead, and its reports go nowhere.
+      {
+        static HWND hwndClosed = NULLHANDLE;
+        DosFreeMem(SharedHwnd);
+        SharedHwnd = &hwndClosed;
+      }
       WinAssociateHelpInstance(NULLHANDLE, hwnd);
       WinPostMsg(hwnd, WM_QUIT, 0, 0);
       break;

@@ -257,6 +257,8 @@ TEST_F(Tunewell, ClosingWritesWinPosAndQuits) {
   WinSetWindowPos(hwnd, 0, 140, 250, 0, 0, SWP_MOVE);
   WinSendMsg(hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(hINIFile, 0u);
+  ASSERT_TRUE(SharedHwnd);  // a late player thread reads a handle of 0
+  EXPECT_EQ(*SharedHwnd, 0u);
   QMSG q;
   bool quit = false;
   while (WinPeekMsg(pm.hab, &q, 0, 0, 0, PM_REMOVE)) quit |= q.msg == WM_QUIT;
