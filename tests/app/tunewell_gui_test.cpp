@@ -286,8 +286,12 @@ TEST_F(Tunewell, BackgroundIsMarbleInsideTheBorderOrPlain) {
     // A point between the buttons and the info zone, at (160, 30).
     QRgb want = fBmp ? marble.pixel(160, marble.height() - 1 - 30) : tw::qt::ColorRgb(CLR_PALEGRAY);
     EXPECT_EQ(tw::qt::GrabPixel(grab, 160, 30) & 0xFFFFFF, want & 0xFFFFFF) << fBmp;
-    if (getenv("TW_SCREENSHOT_DIR"))
-      grab.save(QString("%1/tunewell-%2.png").arg(getenv("TW_SCREENSHOT_DIR")).arg(fBmp));
+    if (const char* shots = getenv("TW_SCREENSHOT_DIR")) {
+      grab.save(QString("%1/tunewell-full-%2.png").arg(shots).arg(fBmp));
+      WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIVIEW), 0);
+      twtest::PumpUntil(pm.hab, [] { return false; }, 200);
+      tw::qt::GrabWindow(hwnd).save(QString("%1/tunewell-mini-%2.png").arg(shots).arg(fBmp));
+    }
     WinDestroyWindow(hwnd);
     hwnd = 0;
   }
