@@ -1,0 +1,97 @@
+// The control window's Open button, offscreen: the real dialog comes up
+// filtered for the players' extensions and what is chosen is queued.
+// A picture of the dialog is left in TW_BINARY_DIR/open_dialog.png.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/tunewell.h"
+#include "display/infozone.h"
+#include "platform/dos/paths.h"
+#include "platform/qt/qtwin.h"
+#include "queue/handlecmd.h"
+#include "resources/ids.h"
+#include "settings/profile.h"
+#include "settings/settings.h"
+#include "tests/support/recorder.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+std::atomic<ULONG> g_cThreads{0};
+void CountStart(ULONG_PTR p) {
+  free(reinterpret_cast<void*>(p));
+  ++g_cThreads;
+}
+
+TEST(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
+  twtest::TempDir dir{true};
+  twtest::Pm pm;
+  for (const char* f : {"one.mp3", "TWO.MP3", "three.wav", "notes.txt"})
+    twtest::WriteFile(dir.File(f), "x");
+  pfnPlayerThread = CountStart;
+  SetDefaultOptions();
+  GenOptions.fAutoPlay = FALSE;
+  SetOptionString(&GenOptions.pszDefaultPath, (tw::dos::HostToDrive(dir.path()) + "\\").c_str());
+  PROG_DATA mp3{}, wav{};
+  mp3.pszExtentions = const_cast<PSZ>("*.MP3;");
+  wav.pszExtentions = const_cast<PSZ>("*.WAV;*.OGG;");
+  mp3.next = &wav;
+  PlayersInfo = &mp3;
+  WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
+  hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
+  HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
+  ASSERT_NE(hwnd, 0u);
+  SharedHwnd = &hwnd;
+
+  std::string title, filter;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      if (!d || !d->isVisible()) continue;
+      poll.stop();
+      title = d->windowTitle().toStdString();
+      filter = d->selectedNameFilter().toStdString();
+      QTimer::singleShot(300, d, [d] {  // let it list the directory
+        if (const char* out = getenv("TW_BINARY_DIR"))
+          d->grab().save(QString::fromUtf8(out) + "/open_dialog.png");
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("\"TWO.MP3\" \"three.wav\""));
+        QMetaObject::invokeMethod(d, "accept");
+      });
+      return;
+    }
+  });
+  poll.start(20);
+  auto* open = qobject_cast<QAbstractButton*>(tw::qt::WidgetOf(WinWindowFromID(hwnd, IDB_OPEN)));
+  ASSERT_TRUE(open);
+  open->click();  // Open returns once the dialog has ended
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [] { return rootSong && rootSong->Next; }));
+
+  EXPECT_EQ(title, "Select a song");
+  EXPECT_EQ(filter, "*.TWL *.MP3 *.WAV *.OGG");
+  std::vector<std::string> queued;
+  for (LIST_DATA* p = rootSong; p; p = p->Next) queued.emplace_back(FNOnly(p->pszFile));
+  EXPECT_EQ(queued, (std::vector<std::string>{"TWO.MP3", "three.wav"}));
+
+  HandleCmd(hwnd, 0, CMD_STOP);
+  HandleCmd(hwnd, 0, CMD_STOP);
+  SharedHwnd = nullptr;
+  WinDestroyWindow(hwnd);
+  PlayersInfo = nullptr;
+  PrfCloseProfile(hINIFile);
+  hINIFile = 0;
+  QUEUE_STATE s;
+  QueryQueueState(&s);
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return g_cThreads >= s.ulTicket; }));
+}
+
+}  // namespace
