@@ -21,12 +21,18 @@ namespace tw::core {
 // ---- Dialog units --------------------------------------------------------------
 // The default dialog font's metrics, from which dialog units follow: a unit
 // is a quarter of the average character width across and an eighth of the
-// character height up. 8 x 16 gives 2 pixels either way, so template 100's
-// row of buttons (157 units) takes 314 of the control window's 326 pixels.
-constexpr LONG kDlgFontAvgCharWidth = 8;
+// character height up. As on the platform, the dialog font follows the
+// screen: above 800 pixels across it is 8 x 16 (2 pixels a unit either way,
+// so template 100's row of buttons, 157 units, takes 314 of the control
+// window's 326 pixels); on screens 800 or 640 pixels across it is 6 x 16
+// (1.5 pixels a unit across), where template 108's larger buttons (208
+// units) take 312.
+inline LONG DlgFontAvgCharWidth() {
+  return WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) <= 800 ? 6 : 8;
+}
 constexpr LONG kDlgFontCharHeight = 16;
-constexpr LONG DlgUnitsToPixelsX(LONG du) { return du * kDlgFontAvgCharWidth / 4; }
-constexpr LONG DlgUnitsToPixelsY(LONG du) { return du * kDlgFontCharHeight / 8; }
+inline LONG DlgUnitsToPixelsX(LONG du) { return du * DlgFontAvgCharWidth() / 4; }
+inline LONG DlgUnitsToPixelsY(LONG du) { return du * kDlgFontCharHeight / 8; }
 
 // Registers the class procedures of the standard controls and menus (once;
 // later calls do nothing). Dialog and menu loading call it.

@@ -176,7 +176,7 @@ BOOL WinMapDlgPoints(HWND, PPOINTL prgwptl, ULONG cwpt, BOOL fCalcWindowCoords) 
       prgwptl[i].x = DlgUnitsToPixelsX(prgwptl[i].x);
       prgwptl[i].y = DlgUnitsToPixelsY(prgwptl[i].y);
     } else {
-      prgwptl[i].x = prgwptl[i].x * 4 / kDlgFontAvgCharWidth;
+      prgwptl[i].x = prgwptl[i].x * 4 / DlgFontAvgCharWidth();
       prgwptl[i].y = prgwptl[i].y * 8 / kDlgFontCharHeight;
     }
   }
