@@ -211,6 +211,9 @@ class QtBackend : public WindowBackend {
     WinRec* r = rec.get();
     g_recs[hwnd] = std::move(rec);
     if (r->topLevel) w->setWindowTitle(QString::fromUtf8(info.text));
+    // Only frames have decorations; other top-level windows are bare.
+    if (r->topLevel && !r->frame && !r->control)
+      w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     ApplyGeometry(hwnd);
     if (!r->topLevel) Restack(info.parent);
     // A frame shows once WM_CREATE has given it its flags.

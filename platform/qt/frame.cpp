@@ -133,7 +133,10 @@ void StartTrackMove(HWND hwndFrame) {
 void ApplyIcon(WinRec& rec) {
   if (!rec.widget) return;
   QImage img = PointerImage(rec.icon);
-  rec.widget->setWindowIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+  QIcon icon = img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+  rec.widget->setWindowIcon(icon);
+  // The program's first icon also serves its dialogs and message boxes.
+  if (!icon.isNull() && QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(icon);
 }
 
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -8,6 +8,11 @@
 // presentation spaces draw into. Top-level windows (parent HWND_DESKTOP)
 // become Qt windows, WC_FRAME ones with the decorations of their FCF_* flags;
 // children are child widgets placed by the core's platform coordinates.
+// A frame decorated by the window manager has the position and size of the
+// area inside the decorations (what Qt calls its geometry); a frameless frame
+// draws its own border inside its rectangle. Windows are put on screen only
+// for the GUI thread (the first message queue); other threads' windows and
+// object windows (HWND_OBJECT) have no widget.
 //
 // A control class, for example a push button:
 //
