@@ -53,14 +53,16 @@ class FileDlg : public ::testing::Test {
   void TearDown() override { DosSetCurrentDir("C:\\"); }
   std::string Drive(const std::string& name) { return tw::dos::HostToDrive(tmp.File(name)); }
 
-  // Runs the dialog; act(dialog) is called once it lists `until` entries.
-  HWND Run(FILEDLG* fd, size_t until, const std::function<void(QFileDialog*)>& act) {
+  // Runs the dialog; act(dialog) is called once it lists `until` entries and
+  // ready() holds.
+  HWND Run(FILEDLG* fd, size_t until, const std::function<void(QFileDialog*)>& act,
+           const std::function<bool()>& ready = [] { return true; }) {
     QTimer poll;
     int cTries = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       QFileDialog* d = OpenDialog();
       if (!d) return;
-      if (Listed(d).size() < until && ++cTries < 250) return;
+      if ((Listed(d).size() < until || !ready()) && ++cTries < 250) return;
       poll.stop();
       act(d);
     });
@@ -94,7 +96,7 @@ TEST_F(FileDlg, OpenStartsInTheCurrentDirectoryAndMatchesPatternsInAnyCase) {
     d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
         ->setText(QStringLiteral("\"song.mp3\" \"LOUD.MP3\""));
     QMetaObject::invokeMethod(d, "accept");
-  });
+  }, [] { return !Recorder::Log().empty(); });  // wait for a tick rather than race it
   WinStopTimer(pm.hab, hwndTimer, 1);
   WinDestroyWindow(hwndTimer);
 
