@@ -38,6 +38,7 @@ class Canvas : public QWidget {
     // A widget briefly larger than its image (while being resized).
     QRegion rest = QRegion(e->rect()).subtracted(QRegion(img->rect()));
     for (const QRect& r : rest) p.fillRect(r, QColor(ColorRgb(CLR_PALEGRAY)));
+    PaintDlgBorder(WindowOf(this), p, size());
   }
 
   void mousePressEvent(QMouseEvent* e) override {

@@ -5,6 +5,7 @@
 // WM_FORMATFRAME, menus in the frame.
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
@@ -44,25 +45,6 @@ void PaintFrame(HWND hwnd) {
   HPS hps = WinBeginPaint(hwnd, 0, &r);
   if (!hps) return;
   WinFillRect(hps, &r, CLR_PALEGRAY);
-  if (FrameBorderWidth(hwnd)) {
-    RECTL w;
-    WinQueryWindowRect(hwnd, &w);
-    // A raised border: light above and left, dark below and right.
-    const LONG shade[kDlgBorder][2] = {
-        {CLR_WHITE, CLR_BLACK}, {CLR_PALEGRAY, CLR_DARKGRAY}, {CLR_PALEGRAY, CLR_PALEGRAY}};
-    for (LONG i = 0; i < kDlgBorder; ++i) {
-      POINTL bl{i, i}, tl{i, w.yTop - 1 - i}, tr{w.xRight - 1 - i, w.yTop - 1 - i},
-          br{w.xRight - 1 - i, i};
-      GpiSetColor(hps, shade[i][0]);
-      GpiMove(hps, &bl);
-      GpiLine(hps, &tl);
-      GpiLine(hps, &tr);
-      GpiSetColor(hps, shade[i][1]);
-      GpiMove(hps, &tr);
-      GpiLine(hps, &br);
-      GpiLine(hps, &bl);
-    }
-  }
   WinEndPaint(hps);
 }
 
@@ -109,6 +91,25 @@ void SetFrameFlags(HWND hwndFrame, ULONG fcf) {
 ULONG FrameFlags(HWND hwndFrame) {
   WinRec* rec = FindRec(hwndFrame);
   return rec ? rec->fcf : 0;
+}
+
+// The dialog border is drawn over whatever the window painted, when the
+// screen is brought up to date: a dialog that paints its own background (the
+// control window's marble) keeps its border.
+void PaintDlgBorder(HWND hwndFrame, QPainter& p, const QSize& size) {
+  if (!FrameBorderWidth(hwndFrame)) return;
+  // A raised border: light above and left, dark below and right.
+  const LONG shade[kDlgBorder][2] = {
+      {CLR_WHITE, CLR_BLACK}, {CLR_PALEGRAY, CLR_DARKGRAY}, {CLR_PALEGRAY, CLR_PALEGRAY}};
+  int w = size.width(), h = size.height();
+  for (int i = 0; i < kDlgBorder; ++i) {
+    p.setPen(QColor(ColorRgb(shade[i][0])));
+    p.drawLine(i, h - 1 - i, i, i);  // left
+    p.drawLine(i, i, w - 1 - i, i);  // top
+    p.setPen(QColor(ColorRgb(shade[i][1])));
+    p.drawLine(w - 1 - i, i, w - 1 - i, h - 1 - i);  // right
+    p.drawLine(w - 1 - i, h - 1 - i, i, h - 1 - i);  // bottom
+  }
 }
 
 LONG FrameBorderWidth(HWND hwndFrame) {

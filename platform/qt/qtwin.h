@@ -34,6 +34,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -91,6 +92,8 @@ void SetFrameFlags(HWND hwndFrame, ULONG fcf);
 ULONG FrameFlags(HWND hwndFrame);
 // Width of the border a frame draws itself (frameless dialog-border frames).
 LONG FrameBorderWidth(HWND hwndFrame);
+// Draws a frame's dialog border over a widget's picture (no border: nothing).
+void PaintDlgBorder(HWND hwndFrame, QPainter& p, const QSize& size);
 
 // The window's backing image (Qt orientation: row 0 at the top), or null.
 const QImage* BackingImage(HWND hwnd);

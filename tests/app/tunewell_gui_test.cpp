@@ -286,6 +286,9 @@ TEST_F(Tunewell, BackgroundIsMarbleInsideTheBorderOrPlain) {
     // A point between the buttons and the info zone, at (160, 30).
     QRgb want = fBmp ? marble.pixel(160, marble.height() - 1 - 30) : tw::qt::ColorRgb(CLR_PALEGRAY);
     EXPECT_EQ(tw::qt::GrabPixel(grab, 160, 30) & 0xFFFFFF, want & 0xFFFFFF) << fBmp;
+    // The raised border stays, light at the top left, dark at the lower right.
+    EXPECT_EQ(tw::qt::GrabPixel(grab, 0, 109) & 0xFFFFFF, 0xFFFFFFu) << fBmp;
+    EXPECT_EQ(tw::qt::GrabPixel(grab, 325, 0) & 0xFFFFFF, 0x000000u) << fBmp;
     if (const char* shots = getenv("TW_SCREENSHOT_DIR")) {
       grab.save(QString("%1/tunewell-full-%2.png").arg(shots).arg(fBmp));
       WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIVIEW), 0);
