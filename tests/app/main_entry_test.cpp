@@ -1,0 +1,213 @@
+// The program entry in real processes (the entry probe: the real main on the
+// toolkit-free core). Here this test plays the running copy: it owns the
+// named block and a recording window, and the probe is started as the
+// second copy.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/os2.h"
+#include "tests/support/recorder.h"
+
+extern char** environ;
+
+namespace {
+
+using twtest::Rec;
+using twtest::Recorder;
+
+constexpr PCSZ kShared = "\\sharemem\\TW_HWND";
+constexpr ULONG kMainId = 77;
+
+std::string DriveForm(const std::string& host) {
+  std::string out = "C:";
+  for (char c : host) out += c == '/' ? '\\' : c;
+  return out;
+}
+
+class Entry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    probe_ = std::getenv("TW_ENTRY_PROBE") ? std::getenv("TW_ENTRY_PROBE") : "";
+    ASSERT_FALSE(probe_.empty()) << "TW_ENTRY_PROBE names the entry probe";
+    char tmpl[] = "/tmp/tw-entry-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = std::filesystem::canonical(tmpl).string();
+    run_ = root_ + "/run";
+    xdg_ = root_ + "/xdg";
+    std::filesystem::create_directories(run_);
+    std::filesystem::create_directories(xdg_);
+    std::filesystem::permissions(xdg_, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", xdg_.c_str(), 1);
+    Recorder::Reset();
+    Recorder::Register(pm_.hab);
+    Recorder::Only({WM_USER + 1});
+    Recorder::CaptureStrings(WM_USER + 1);
+  }
+  void TearDown() override {
+    for (pid_t p : children_) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    if (block_) DosFreeMem(block_);
+    if (hwnd_) WinDestroyWindow(hwnd_);
+    std::filesystem::remove_all(root_);
+  }
+
+  // Plays the running copy: the named block with a window handle in it.
+  void BecomeRunningCopy(bool publish = true) {
+    ASSERT_EQ(DosAllocSharedMem(&block_, kShared, 1024, PAG_COMMIT | PAG_WRITE), NO_ERROR);
+    hwnd_ = Recorder::Create(HWND_DESKTOP, kMainId);
+    if (publish) Publish(hwnd_);
+  }
+  void Publish(HWND hwnd) { *static_cast<volatile HWND*>(block_) = hwnd; }
+
+  pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> argv = {probe_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envs = env;
+    for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+    std::vector<char*> a, ev;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : envs) ev.push_back(s.data());
+    ev.push_back(nullptr);
+    std::string err = root_ + "/err-" + std::to_string(children_.size());
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, run_.c_str());
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, probe_.c_str(), &fa, nullptr, a.data(), ev.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    children_.push_back(pid);
+    errs_[pid] = err;
+    return pid;
+  }
+
+  // Waits for the child while this copy keeps handling its messages.
+  // Returns the exit code, or -1 when it did not end in time.
+  int Wait(pid_t pid, int ms = 15000) {
+    int status = 0;
+    bool ended = twtest::PumpUntil(
+        pm_.hab, [&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
+    if (!ended) return -1;
+    std::erase(children_, pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string Err(pid_t pid) {
+    std::ifstream in(errs_[pid]);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::vector<std::string> Boxes(pid_t pid) {
+    std::vector<std::string> out;
+    std::istringstream in(Err(pid));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("[probe] box ", 0) == 0) out.push_back(line.substr(12));
+    return out;
+  }
+
+  twtest::Pm pm_;
+  std::string probe_, root_, run_, xdg_;
+  PVOID block_ = nullptr;
+  HWND hwnd_ = 0;
+  std::vector<pid_t> children_;
+  std::map<pid_t, std::string> errs_;
+};
+
+TEST_F(Entry, SecondCopyHandsItsFileOverInDriveForm) {
+  BecomeRunningCopy();
+  std::filesystem::create_directories(run_ + "/sub");
+  struct Case {
+    std::string arg;
+    std::string queued;
+  } cases[] = {
+      {"song.mp3", "\"" + DriveForm(run_ + "/song.mp3")},
+      {"./sub/../Café Noir.mp3", "\"" + DriveForm(run_ + "/Café Noir.mp3")},
+      {"/music/a b/list.twl", "\"C:\\music\\a b\\list.twl"},
+      {"C:\\already\\drive.mp3", "\"C:\\already\\drive.mp3"},
+      {"D:\\other\\drive.ogg", "\"D:\\other\\drive.ogg"},
+  };
+  for (const Case& c : cases) {
+    Recorder::Clear();
+    pid_t pid = Start({c.arg});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << c.arg << "\n" << Err(pid);
+    // Exactly what a drop on the control window sends: the file string, 0.
+    EXPECT_MESSAGES(c.arg, {Rec(kMainId, WM_USER + 1, 0, 0, true, c.queued, "")});
+    EXPECT_TRUE(Boxes(pid).empty()) << Err(pid);
+  }
+}
+
+TEST_F(Entry, DecisionByLookUpAndArgumentCount) {
+  struct Case {
+    const char* what;
+    bool running;
+    std::vector<std::string> args;
+    int code;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"running, no file", true, {}, 1, {}},
+      {"running, two files", true, {"a.mp3", "b.mp3"}, 0,
+       {"Tunewell: Error!|Internal API error!\\nReturn Code = 0|16384"}},
+      {"none running, two files", false, {"a.mp3", "b.mp3"}, 0,
+       {"Tunewell: Error!|Internal API error!\\nReturn Code = 2|16384"}},
+  };
+  for (const Case& c : cases) {
+    if (c.running && !block_) BecomeRunningCopy();
+    if (!c.running && block_) {
+      DosFreeMem(block_);
+      block_ = nullptr;
+    }
+    Recorder::Clear();
+    pid_t pid = Start(c.args);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), c.code) << c.what << "\n" << Err(pid);
+    EXPECT_EQ(Boxes(pid), c.boxes) << c.what;
+    EXPECT_MESSAGES(c.what, {});
+    EXPECT_EQ(Err(pid).find("[probe] window"), std::string::npos) << c.what << ": no window";
+    EXPECT_FALSE(std::filesystem::exists(run_ + "/Tunewell.INI")) << c.what << ": no profile";
+  }
+}
+
+TEST_F(Entry, SecondCopyWaitsForTheWindowHandle) {
+  BecomeRunningCopy(false);
+  pid_t pid = Start({"late.mp3"});
+  ASSERT_GT(pid, 0);
+  // The handle appears a moment later, as when the first copy is still
+  // building its window.
+  twtest::PumpUntil(pm_.hab, [] { return false; }, 300);
+  Publish(hwnd_);
+  EXPECT_EQ(Wait(pid), 0) << Err(pid);
+  EXPECT_MESSAGES("late handle",
+                  {Rec(kMainId, WM_USER + 1, 0, 0, true, "\"" + DriveForm(run_ + "/late.mp3"), "")});
+}
+
+TEST_F(Entry, SecondCopyGivesNothingToAHandleWithoutWindow) {
+  BecomeRunningCopy(false);
+  Publish(0x7F00ABCD);  // no process owns a window of this handle
+  pid_t pid = Start({"lost.mp3"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid, 20000), 1) << Err(pid);
+  EXPECT_MESSAGES("no window", {});
+}
+
+}  // namespace
