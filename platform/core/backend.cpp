@@ -10,7 +10,12 @@ namespace {
 std::mutex g_backendLock;
 std::unique_ptr<WindowBackend> g_backend;
 std::unique_ptr<WindowBackend> (*g_factory)() = nullptr;
-MessageBoxAnswerer g_answerer;
+// Constructed on first use: a static initializer of a test program may set
+// it before this file's own statics are initialised.
+MessageBoxAnswerer& Answerer() {
+  static MessageBoxAnswerer answerer;
+  return answerer;
+}
 
 }  // namespace
 
@@ -58,12 +63,12 @@ void setWindowBackendFactory(std::unique_ptr<WindowBackend> (*factory)()) {
 
 void setMessageBoxAnswerer(MessageBoxAnswerer answerer) {
   std::lock_guard g(g_backendLock);
-  g_answerer = std::move(answerer);
+  Answerer() = std::move(answerer);
 }
 
 const MessageBoxAnswerer& messageBoxAnswerer() {
   std::lock_guard g(g_backendLock);
-  return g_answerer;
+  return Answerer();
 }
 
 }  // namespace tw

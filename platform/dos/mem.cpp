@@ -10,8 +10,8 @@ struct Registry {
   std::map<PVOID, tw::dos::MemRelease> blocks;
 };
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;  // never destroyed: other threads may free at exit
+  return *r;
 }
 }  // namespace
 

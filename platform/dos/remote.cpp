@@ -184,7 +184,11 @@ void Serve(Fd conn) {
         for (PVOID b : blocks)
           if (b && tw::dos::IsRegisteredMemory(b)) DosFreeMem(b);
       } else {
-        rp.ok = WinPostMsg(rq.hwnd, rq.msg, mp[0], mp[1]) ? 1 : 0;
+        // Answer first: the posted message may end this process (WM_CLOSE)
+        // before a later answer could leave.
+        SendPacket(conn.get(), &rp, sizeof rp, {});
+        WinPostMsg(rq.hwnd, rq.msg, mp[0], mp[1]);
+        return;
       }
     } else if (rq.op != kQuery) {
       rp.ok = 0;
@@ -236,16 +240,15 @@ std::vector<Endpoint> EndpointsOfTag(ULONG tag) {
 }
 
 // Connects to an endpoint whose listener runs as this user with the pid of
-// its name. A socket nobody listens on any more is removed.
+// its name. A socket left by a killed process only refuses; it is not
+// removed here, since a refusal may also come from a process between its
+// bind and its listen.
 Fd Connect(const Endpoint& ep) {
   sockaddr_un addr{};
   if (!MakeAddress(ep.path, &addr)) return Fd();
   Fd s(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
   if (s.get() < 0) return Fd();
-  if (connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (errno == ECONNREFUSED) unlink(ep.path.c_str());
-    return Fd();
-  }
+  if (connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return Fd();
   pid_t peer = 0;
   if (!PeerIsUs(s.get(), &peer) || peer != ep.pid) return Fd();
   return s;
@@ -318,8 +321,9 @@ namespace tw::dos {
 void StartWindowChannel() {
   static std::once_flag once;
   std::call_once(once, [] {
-    static Channel channel;
-    tw::core::SetRemoteWindows(&channel);
+    // Never destroyed: requests may still be served while the process ends.
+    static Channel* channel = new Channel;
+    tw::core::SetRemoteWindows(channel);
     std::string dir;
     if (RuntimeDir(&dir) != NO_ERROR) return;
     std::string path = dir + "/ch-" + std::to_string(tw::core::ProcessHandleTag()) + "-" +
@@ -332,8 +336,8 @@ void StartWindowChannel() {
     if (bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         listen(s.get(), 16) != 0)
       return;
-    static std::string endpoint = path;
-    std::atexit([] { unlink(endpoint.c_str()); });
+    static const std::string* endpoint = new std::string(path);
+    std::atexit([] { unlink(endpoint->c_str()); });
     std::thread(Listen, std::move(s)).detach();
   });
 }

@@ -49,8 +49,8 @@ struct Blocks {
   std::map<uintptr_t, Block> byBase;
 };
 Blocks& blocks() {
-  static Blocks b;
-  return b;
+  static Blocks* b = new Blocks;  // never destroyed: other threads may free at exit
+  return *b;
 }
 
 int Protection(ULONG flag) {

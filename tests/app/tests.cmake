@@ -1,13 +1,18 @@
-# The entry probe: the program's real main on the toolkit-free core with a
-# test backend (screen width from the environment, message boxes and queued
-# songs reported on stderr), so the entry's tests run real processes in every
-# build, the ThreadSanitizer one included.
+# The entry probe: the program's real main, with message boxes answered and
+# reported on stderr and every queue controller call reported there too, so
+# the entry's tests run real processes and see what a user would see.
 add_executable(tw_entry_probe ${CMAKE_SOURCE_DIR}/app/main.cpp
-               ${CMAKE_SOURCE_DIR}/tests/app/entry_probe_backend.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/app/entry_probe.cpp)
 target_compile_options(tw_entry_probe PRIVATE ${TW_WARNINGS})
 target_link_libraries(tw_entry_probe PRIVATE twprog twcore)
-if(TARGET app_main_entry_test)
-  add_dependencies(app_main_entry_test tw_entry_probe)
-  set_property(TEST app_main_entry_test APPEND PROPERTY ENVIRONMENT
-               "TW_ENTRY_PROBE=$<TARGET_FILE:tw_entry_probe>")
+target_link_options(tw_entry_probe PRIVATE "LINKER:--wrap=_Z9HandleCmdjPvj")
+if(TARGET twqt)
+  target_link_libraries(tw_entry_probe PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,twqt>")
 endif()
+foreach(t app_main_entry_test app_main_entry_gui_test)
+  if(TARGET ${t})
+    add_dependencies(${t} tw_entry_probe)
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+                 "TW_ENTRY_PROBE=$<TARGET_FILE:tw_entry_probe>")
+  endif()
+endforeach()

@@ -1,13 +1,15 @@
-// The program entry in real processes (the entry probe: the real main on the
-// toolkit-free core). Here this test plays the running copy: it owns the
-// named block and a recording window, and the probe is started as the
-// second copy.
+// The program entry in real processes: the entry probe is the program's real
+// main (message boxes and queued songs reported on stderr). In the Entry
+// tests this test plays the running copy itself: it owns the named block and
+// a recording window, and the probe starts as the second copy. In the
+// Copies tests every copy is a probe.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -49,11 +51,17 @@ class Entry : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = std::filesystem::canonical(tmpl).string();
     run_ = root_ + "/run";
-    xdg_ = root_ + "/xdg";
     std::filesystem::create_directories(run_);
-    std::filesystem::create_directories(xdg_);
-    std::filesystem::permissions(xdg_, std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", xdg_.c_str(), 1);
+    // One runtime directory for the whole program: this process's endpoint
+    // is opened once, in the directory of the time.
+    static const std::string xdg = [] {
+      char t[] = "/tmp/tw-entry-xdg-XXXXXX";
+      std::string dir = mkdtemp(t) ? t : "";
+      setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+      std::atexit([] { std::filesystem::remove_all(std::getenv("XDG_RUNTIME_DIR")); });
+      return dir;
+    }();
+    ASSERT_FALSE(xdg.empty());
     Recorder::Reset();
     Recorder::Register(pm_.hab);
     Recorder::Only({WM_USER + 1});
@@ -117,16 +125,44 @@ class Entry : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
-  std::vector<std::string> Boxes(pid_t pid) {
+  std::vector<std::string> Lines(pid_t pid, const std::string& tag) {
     std::vector<std::string> out;
     std::istringstream in(Err(pid));
     for (std::string line; std::getline(in, line);)
-      if (line.rfind("[probe] box ", 0) == 0) out.push_back(line.substr(12));
+      if (line.rfind(tag, 0) == 0) out.push_back(line.substr(tag.size()));
     return out;
   }
+  std::vector<std::string> Boxes(pid_t pid) { return Lines(pid, "[probe] box "); }
+  std::vector<std::string> Queued(pid_t pid) { return Lines(pid, "[probe] cmd 0 "); }
+  // The running copy's control window as published in the named block, or 0.
+  // The view is given back at once: holding it would keep the block alive.
+  static HWND Published() {
+    PVOID view = nullptr;
+    if (DosGetNamedSharedMem(&view, kShared, PAG_READ) != NO_ERROR) return 0;
+    HWND hwnd = *static_cast<volatile HWND*>(view);
+    DosFreeMem(view);
+    return hwnd;
+  }
+  // Waits until a copy of the given pid publishes its window.
+  HWND WaitPublished(pid_t pid) {
+    HWND hwnd = 0;
+    twtest::PumpUntil(pm_.hab, [&] {
+      hwnd = Published();
+      PID owner = 0;
+      TID tid = 0;
+      return hwnd && WinQueryWindowProcess(hwnd, &owner, &tid) && owner == PID(pid);
+    }, 15000);
+    return hwnd;
+  }
+  // Asks a running copy to close, as the desktop's close would.
+  bool Close(HWND hwnd) {
+    // A post that finds the copy's endpoint busy is tried again.
+    return twtest::PumpUntil(pm_.hab, [&] { return WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr) != 0; }, 5000);
+  }
+  std::string Song(const std::string& name) { return "\"" + DriveForm(run_ + "/" + name); }
 
   twtest::Pm pm_;
-  std::string probe_, root_, run_, xdg_;
+  std::string probe_, root_, run_;
   PVOID block_ = nullptr;
   HWND hwnd_ = 0;
   std::vector<pid_t> children_;
@@ -178,12 +214,13 @@ TEST_F(Entry, DecisionByLookUpAndArgumentCount) {
       block_ = nullptr;
     }
     Recorder::Clear();
-    pid_t pid = Start(c.args);
+    pid_t pid = Start(c.args, {"TW_TRACE=1"});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), c.code) << c.what << "\n" << Err(pid);
     EXPECT_EQ(Boxes(pid), c.boxes) << c.what;
     EXPECT_MESSAGES(c.what, {});
-    EXPECT_EQ(Err(pid).find("[probe] window"), std::string::npos) << c.what << ": no window";
+    EXPECT_EQ(Err(pid).find("WM_INITDLG"), std::string::npos) << c.what << ": no window";
+    EXPECT_EQ(Err(pid).find("[probe] cmd"), std::string::npos) << c.what << ": nothing queued";
     EXPECT_FALSE(std::filesystem::exists(run_ + "/Tunewell.INI")) << c.what << ": no profile";
   }
 }
@@ -208,6 +245,74 @@ TEST_F(Entry, SecondCopyGivesNothingToAHandleWithoutWindow) {
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Wait(pid, 20000), 1) << Err(pid);
   EXPECT_MESSAGES("no window", {});
+}
+
+using Copies = Entry;
+
+TEST_F(Copies, FirstCopyQueuesItsFileAndTakesTheSecondCopysFile) {
+  pid_t first = Start({"first.mp3"});
+  ASSERT_GT(first, 0);
+  HWND hwnd = WaitPublished(first);
+  ASSERT_NE(hwnd, 0u) << Err(first);
+  EXPECT_EQ(Queued(first), std::vector<std::string>{Song("first.mp3")});
+
+  pid_t second = Start({"second.mp3"});
+  EXPECT_EQ(Wait(second), 0) << Err(second);
+  EXPECT_EQ(Queued(first), (std::vector<std::string>{Song("first.mp3"), Song("second.mp3")}))
+      << "queued by the time the second copy has ended";
+  EXPECT_TRUE(Queued(second).empty());
+
+  // Closing the control window ends the copy and frees the block.
+  EXPECT_TRUE(Close(hwnd));
+  EXPECT_EQ(Wait(first), 0) << Err(first);
+  EXPECT_EQ(Published(), 0u);
+  EXPECT_TRUE(Boxes(first).empty()) << Err(first);
+}
+
+TEST_F(Copies, KilledFirstCopyLeavesTheNextStartAFirstCopy) {
+  pid_t first = Start({});
+  ASSERT_NE(WaitPublished(first), 0u) << Err(first);
+  kill(first, SIGKILL);
+  EXPECT_EQ(Wait(first), 128 + SIGKILL);
+
+  pid_t next = Start({"after.mp3"});
+  HWND hwnd = WaitPublished(next);
+  ASSERT_NE(hwnd, 0u) << Err(next);
+  EXPECT_EQ(Queued(next), std::vector<std::string>{Song("after.mp3")});
+  EXPECT_TRUE(Boxes(next).empty()) << Err(next);
+  EXPECT_TRUE(Close(hwnd));
+  EXPECT_EQ(Wait(next), 0);
+}
+
+TEST_F(Copies, FiveCopiesAtOnceLeaveOneCopyWithAllFive) {
+  std::vector<pid_t> pids;
+  std::vector<std::string> want;
+  for (int i = 0; i < 5; ++i) {
+    std::string name = "song" + std::to_string(i) + ".mp3";
+    want.push_back(Song(name));
+    pids.push_back(Start({name}));
+  }
+  // Four hand their files over and end; one stays.
+  std::vector<pid_t> running = pids;
+  twtest::PumpUntil(pm_.hab, [&] {
+    std::erase_if(running, [](pid_t p) {
+      int status = 0;
+      return waitpid(p, &status, WNOHANG) == p && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    });
+    return running.size() <= 1;
+  }, 20000);
+  ASSERT_EQ(running.size(), 1u);
+  for (pid_t p : pids)
+    if (p != running[0]) std::erase(children_, p);
+  pid_t first = running[0];
+  HWND hwnd = WaitPublished(first);
+  ASSERT_NE(hwnd, 0u);
+  std::vector<std::string> got = Queued(first);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want) << Err(first);
+  for (pid_t p : pids) EXPECT_TRUE(Boxes(p).empty()) << Err(p);
+  EXPECT_TRUE(Close(hwnd));
+  EXPECT_EQ(Wait(first), 0);
 }
 
 }  // namespace
