@@ -150,8 +150,12 @@ APIRET ReleaseShared(PVOID base) {
     std::string dir;
     if (tw::dos::RuntimeDir(&dir) == NO_ERROR) {
       NameLock section(dir);
-      // The last holder removes the name, as the platform does.
+      // The last holder removes the name, as the platform does. The hold
+      // ends inside the section too, so that nobody takes it for a holder
+      // that is still alive.
       if (section.held() && flock(b.fd, LOCK_EX | LOCK_NB) == 0) shm_unlink(b.hostName.c_str());
+      close(b.fd);
+      return NO_ERROR;
     }
   }
   close(b.fd);

@@ -133,6 +133,8 @@ class Entry : public ::testing::Test {
     return out;
   }
   std::vector<std::string> Boxes(pid_t pid) { return Lines(pid, "[probe] box "); }
+  // Error boxes only: a copy without a configured player warns about that.
+  std::vector<std::string> Errors(pid_t pid) { return Lines(pid, "[probe] box Tunewell: Error!"); }
   std::vector<std::string> Queued(pid_t pid) { return Lines(pid, "[probe] cmd 0 "); }
   // The running copy's control window as published in the named block, or 0.
   // The view is given back at once: holding it would keep the block alive.
@@ -266,7 +268,7 @@ TEST_F(Copies, FirstCopyQueuesItsFileAndTakesTheSecondCopysFile) {
   EXPECT_TRUE(Close(hwnd));
   EXPECT_EQ(Wait(first), 0) << Err(first);
   EXPECT_EQ(Published(), 0u);
-  EXPECT_TRUE(Boxes(first).empty()) << Err(first);
+  EXPECT_TRUE(Errors(first).empty()) << Err(first);
 }
 
 TEST_F(Copies, KilledFirstCopyLeavesTheNextStartAFirstCopy) {
@@ -274,12 +276,14 @@ TEST_F(Copies, KilledFirstCopyLeavesTheNextStartAFirstCopy) {
   ASSERT_NE(WaitPublished(first), 0u) << Err(first);
   kill(first, SIGKILL);
   EXPECT_EQ(Wait(first), 128 + SIGKILL);
+  // The killed copy's hold on the block ends with its last reference.
+  EXPECT_TRUE(twtest::PumpUntil(pm_.hab, [] { return Published() == 0; }, 5000));
 
   pid_t next = Start({"after.mp3"});
   HWND hwnd = WaitPublished(next);
   ASSERT_NE(hwnd, 0u) << Err(next);
   EXPECT_EQ(Queued(next), std::vector<std::string>{Song("after.mp3")});
-  EXPECT_TRUE(Boxes(next).empty()) << Err(next);
+  EXPECT_TRUE(Errors(next).empty()) << Err(next);
   EXPECT_TRUE(Close(hwnd));
   EXPECT_EQ(Wait(next), 0);
 }
@@ -310,7 +314,7 @@ TEST_F(Copies, FiveCopiesAtOnceLeaveOneCopyWithAllFive) {
   std::vector<std::string> got = Queued(first);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, want) << Err(first);
-  for (pid_t p : pids) EXPECT_TRUE(Boxes(p).empty()) << Err(p);
+  for (pid_t p : pids) EXPECT_TRUE(Errors(p).empty()) << Err(p);
   EXPECT_TRUE(Close(hwnd));
   EXPECT_EQ(Wait(first), 0);
 }
