@@ -201,6 +201,8 @@ typedef struct _QMSG {
 #define DOR_NEVERDROP 0x0003
 #define DO_DEFAULT 0xBFFE
 #define DO_UNKNOWN 0xBFFF
+#define DO_COPY 0x0010
+#define DO_MOVE 0x0020
 #define WM_USER 0x1000
 
 // ---- Window styles -----------------------------------------------------------

@@ -32,15 +32,7 @@ typedef struct _DRAGINFO {
   USHORT usReserved;
 } DRAGINFO, *PDRAGINFO;
 
-// DM_DRAGOVER's answer: MRFROM2SHORT(indicator, operation).
-#define DOR_NODROP 0x0000
-#define DOR_DROP 0x0001
-#define DOR_NODROPOP 0x0002
-#define DOR_NEVERDROP 0x0003
-#define DO_DEFAULT 0xBFFE
-#define DO_UNKNOWN 0xBFFF
-#define DO_COPY 0x0010
-#define DO_MOVE 0x0020
+// DM_DRAGOVER's answer, MRFROM2SHORT(DOR_*, DO_*): the values are in pmdef.h.
 
 // Every call checks pdinfo: one that is not (or no longer) a drag
 // information of this process gives FALSE, 0 or null.

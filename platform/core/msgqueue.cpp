@@ -17,6 +17,18 @@ struct ThreadQueue {
 };
 thread_local ThreadQueue t_thread;
 
+// Hands the result back to the thread that waits for it.
+void Complete(const std::shared_ptr<SentMsg>& s, MRESULT r) {
+  std::shared_ptr<Queue> sender = s->sender;
+  {
+    std::lock_guard g(sender->m);
+    s->result = r;
+    s->done = true;
+  }
+  sender->cv.notify_all();
+  if (sender->gui) windowBackend().wake();
+}
+
 void CompletePending(Queue& q) {
   std::deque<std::shared_ptr<SentMsg>> pending;
   {
@@ -25,16 +37,7 @@ void CompletePending(Queue& q) {
     pending.swap(q.sent);
     q.timers.clear();
   }
-  for (auto& s : pending) {
-    std::shared_ptr<Queue> sender = s->sender;
-    {
-      std::lock_guard g(sender->m);
-      s->result = nullptr;
-      s->done = true;
-    }
-    sender->cv.notify_all();
-    if (sender->gui) windowBackend().wake();
-  }
+  for (auto& s : pending) Complete(s, nullptr);
 }
 
 ThreadQueue::~ThreadQueue() {
@@ -239,14 +242,7 @@ bool ServeSent(const std::shared_ptr<Queue>& q) {
       }
     }
     q->sendDepth--;
-    std::shared_ptr<Queue> sender = s->sender;
-    {
-      std::lock_guard g(sender->m);
-      s->result = r;
-      s->done = true;
-    }
-    sender->cv.notify_all();
-    if (sender->gui) windowBackend().wake();
+    Complete(s, r);
   }
 }
 
