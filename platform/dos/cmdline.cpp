@@ -4,9 +4,11 @@
 // command lines.
 #include <unistd.h>
 
-#include <filesystem>
+#include <climits>
 #include <string>
 #include <vector>
+
+#include "platform/dos/paths.h"
 
 namespace {
 
@@ -15,24 +17,19 @@ bool IsDriveForm(const std::string& arg) {
          arg[1] == ':' && arg[2] == '\\';
 }
 
-// An absolute host path in drive form: C: is the host's root.
-std::string DriveForm(const std::string& host) {
-  std::string out = "C:";
-  for (char c : host) out += c == '/' ? '\\' : c;
-  return out;
-}
-
+// A host path in drive form, made absolute against the working directory
+// first. Two kinds of argument stay as they are: one that is in drive form
+// already, and one that drive form cannot hold: a '\' inside a host name
+// would read as a separator there and name another file. Nor is a relative
+// path resolved when the working directory is gone.
 std::string ToDriveForm(const std::string& arg) {
   if (arg.empty() || IsDriveForm(arg)) return arg;
-  std::filesystem::path p(arg);
-  if (!p.is_absolute()) {
-    std::error_code ec;
-    std::filesystem::path cwd = std::filesystem::current_path(ec);
-    if (ec) return arg;
-    p = cwd / p;
+  if (arg.find('\\') != std::string::npos) return arg;
+  if (arg[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return arg;
   }
-  // "./a" and "x/../a" name the same file as "a"; the program shows the name.
-  return DriveForm(p.lexically_normal().string());
+  return tw::dos::HostToDrive(arg);
 }
 
 std::vector<std::string>& Storage() {

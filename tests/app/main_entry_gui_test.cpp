@@ -183,6 +183,10 @@ TEST_F(Entry, SecondCopyHandsItsFileOverInDriveForm) {
       {"/music/a b/list.twl", "\"C:\\music\\a b\\list.twl"},
       {"C:\\already\\drive.mp3", "\"C:\\already\\drive.mp3"},
       {"D:\\other\\drive.ogg", "\"D:\\other\\drive.ogg"},
+      // A host name with a backslash in it has no drive form (the backslash
+      // would split it): the argument goes over exactly as given.
+      {"odd\\name.mp3", "\"odd\\name.mp3"},
+      {"/music/a\\b.mp3", "\"/music/a\\b.mp3"},
   };
   for (const Case& c : cases) {
     Recorder::Clear();
@@ -269,6 +273,22 @@ TEST_F(Copies, FirstCopyQueuesItsFileAndTakesTheSecondCopysFile) {
   EXPECT_EQ(Wait(first), 0) << Err(first);
   EXPECT_EQ(Published(), 0u);
   EXPECT_TRUE(Errors(first).empty()) << Err(first);
+}
+
+TEST_F(Copies, ControlWindowTemplateFollowsTheScreenWidth) {
+  // The probe reports the screen width it is given and the template it loads.
+  struct Case {
+    int cxScreen;
+    std::string dlg;
+  } cases[] = {{640, "108"}, {800, "108"}, {1024, "100"}, {639, "100"}, {801, "100"}, {1920, "100"}};
+  for (const Case& c : cases) {
+    pid_t pid = Start({}, {"TW_PROBE_CXSCREEN=" + std::to_string(c.cxScreen)});
+    HWND hwnd = WaitPublished(pid);
+    ASSERT_NE(hwnd, 0u) << c.cxScreen << "\n" << Err(pid);
+    EXPECT_EQ(Lines(pid, "[probe] dlg "), std::vector<std::string>{c.dlg}) << c.cxScreen;
+    EXPECT_TRUE(Close(hwnd));
+    EXPECT_EQ(Wait(pid), 0) << Err(pid);
+  }
 }
 
 TEST_F(Copies, KilledFirstCopyLeavesTheNextStartAFirstCopy) {
