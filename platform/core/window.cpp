@@ -1,5 +1,8 @@
 // Window classes and windows: the handle table, parents, owners, z-order,
 // ids, styles, window words, texts and subclassing.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +18,29 @@ RemoteWindows* g_remote = nullptr;
 // Built-in controls keep their frame words (restore size and position) here.
 constexpr ULONG kBuiltinWords = 32;
 
+// The top byte of every window handle names its process, so that a handle
+// found in shared memory leads to the right process. Tags must differ between
+// the live processes of the user: each holds a lock file of its tag for its
+// whole life (the lock ends with the process, however it ends). Without a
+// usable lock directory the tag comes from the pid alone.
 ULONG MakeTag() {
   ULONG h = static_cast<ULONG>(getpid()) * 2654435761u;
-  return (h >> 24) % 255 + 1;
+  ULONG first = (h >> 24) % 255 + 1;
+  std::string dir = "/tmp/tunewell-" + std::to_string(geteuid()) + "-tags";
+  mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+      (st.st_mode & 077))
+    return first;
+  for (ULONG i = 0; i < 255; ++i) {
+    ULONG tag = (first - 1 + i) % 255 + 1;
+    std::string path = dir + "/" + std::to_string(tag) + ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) break;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return tag;  // fd stays open: the lock is held
+    close(fd);
+  }
+  return first;
 }
 
 }  // namespace
