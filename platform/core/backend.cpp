@@ -8,7 +8,9 @@ namespace tw {
 namespace {
 
 std::mutex g_backendLock;
-std::unique_ptr<WindowBackend> g_backend;
+// Never destroyed: threads of the layer (a player's watcher, the window
+// channel) may still reach the backend while the process exits.
+std::unique_ptr<WindowBackend>& g_backend = *new std::unique_ptr<WindowBackend>;
 std::unique_ptr<WindowBackend> (*g_factory)() = nullptr;
 // Constructed on first use: a static initializer of a test program may set
 // it before this file's own statics are initialised.
