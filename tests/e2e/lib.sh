@@ -1,0 +1,177 @@
+# Shared part of the end-to-end runs (sourced by the case scripts).
+#
+# Each run gets its own X server (Xvfb picks a free display itself, so runs
+# started at the same moment never fight over a number), its own temp
+# directory with a profile in run/, its own HOME and XDG_RUNTIME_DIR (the
+# named block and the channels of one run never meet those of another), and
+# script players that log what they were started with.
+#
+# Environment: TW_PROGRAM (build/tunewell), TW_PROFILE_TOOL (tw_e2e_profile);
+# TW_E2E_SHOTS=DIR keeps screenshots of the run there.
+
+set -u
+
+E2E_NAME=$(basename "$0" .sh)
+E2E_PIDS=""
+E2E_XPID=""
+
+fail() {
+  echo "FAIL ($E2E_NAME): $*" >&2
+  for f in "$T"/*.err; do
+    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+  done
+  [ -s "$T/played" ] && { echo "--- played" >&2; cat "$T/played" >&2; }
+  exit 1
+}
+
+e2e_cleanup() {
+  for p in $E2E_PIDS; do kill -9 "$p" 2>/dev/null; done
+  # Script players still waiting (a failed run): their pids are logged.
+  if [ -f "$T/pids" ]; then
+    while read -r p; do kill -9 "$p" 2>/dev/null; done <"$T/pids"
+  fi
+  [ -n "$E2E_XPID" ] && kill "$E2E_XPID" 2>/dev/null
+  # The watcher of start_tw writes the exit code when the program has gone.
+  wait 2>/dev/null
+  rm -rf "$T"
+}
+
+# Polls a shell condition every 50 ms for up to $1 seconds.
+wait_for() {
+  limit=$1
+  shift
+  i=0
+  while ! eval "$*"; do
+    i=$((i + 1))
+    [ "$i" -ge $((limit * 20)) ] && return 1
+    sleep 0.05
+  done
+  return 0
+}
+
+e2e_init() {
+  for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+      exit 77
+    fi
+  done
+  [ -x "${TW_PROGRAM:-}" ] || { echo "TW_PROGRAM names no program" >&2; exit 1; }
+  [ -x "${TW_PROFILE_TOOL:-}" ] || { echo "TW_PROFILE_TOOL names no program" >&2; exit 1; }
+  T=$(mktemp -d "${TMPDIR:-/tmp}/tw-e2e-$E2E_NAME.XXXXXX") || exit 1
+  T=$(cd "$T" && pwd -P)
+  trap e2e_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
+  mkdir -p "$T/run" "$T/players" "$T/songs" "$T/home"
+  mkdir -m 700 "$T/xdg"
+  export XDG_RUNTIME_DIR="$T/xdg" HOME="$T/home" XDG_CONFIG_HOME="$T/home/.config"
+  export QT_QPA_PLATFORM=xcb
+  # The window title is UTF-8; xdotool matches it only in a UTF-8 locale.
+  export LC_ALL=C.UTF-8
+  unset TW_TRACE
+
+  mkfifo "$T/displayfd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$T/displayfd" 2>"$T/xvfb.err" &
+  E2E_XPID=$!
+  read -r disp <"$T/displayfd" || fail "Xvfb did not start"
+  export DISPLAY=":$disp"
+}
+
+# A script player: logs "NAME|ARG1|ARG2..." to $T/played and its pid to
+# $T/pids, then runs the rest of its body (default: exits at once).
+mkplayer() {
+  name=$1
+  body=${2:-exit 0}
+  cat >"$T/players/$name" <<EOF
+#!/bin/sh
+echo \$\$ >> "$T/pids"
+line="$name"
+for a in "\$@"; do line="\$line|\$a"; done
+echo "\$line" >> "$T/played"
+$body
+EOF
+  chmod 755 "$T/players/$name"
+}
+
+# Writes run/Tunewell.INI: AUTOPLAY NEWACTION DEFAULT_DIR, then groups of
+# PLAYER PARAMS EXTENSIONS (all players live in $T/players).
+mkprofile() {
+  a=$1 b=$2 c=$3
+  shift 3
+  (cd "$T/run" && "$TW_PROFILE_TOOL" "$a" "$b" "$c" "$T/players" "$@") ||
+    fail "profile not written"
+}
+
+# Starts the program in run/ with the given arguments, in the background:
+# its pid goes to $T/tw.pid, its exit code to $T/tw.rc when it ends, its
+# stderr to $T/tw.err.
+start_tw() {
+  rm -f "$T/tw.rc" "$T/tw.pid"
+  (
+    cd "$T/run" || exit 1
+    "$TW_PROGRAM" "$@" 2>>"$T/tw.err" &
+    echo $! >"$T/tw.pid.new" && mv "$T/tw.pid.new" "$T/tw.pid"
+    wait $!
+    echo $? >"$T/tw.rc.new" && mv "$T/tw.rc.new" "$T/tw.rc"
+  ) &
+  wait_for 5 '[ -f "$T/tw.pid" ]' || fail "program did not start"
+  TWPID=$(cat "$T/tw.pid")
+  E2E_PIDS="$E2E_PIDS $TWPID"
+}
+
+# Waits until the program started by start_tw has ended; $RC is its code.
+wait_tw_end() {
+  wait_for "${1:-10}" '[ -f "$T/tw.rc" ]' || fail "the program did not end"
+  RC=$(cat "$T/tw.rc")
+}
+
+# Runs the program in the foreground from directory $1 with the rest as
+# arguments; $RC is its exit code.
+run_tw() {
+  dir=$1
+  shift
+  (cd "$dir" && exec "$TW_PROGRAM" "$@" 2>>"$T/tw.err")
+  RC=$?
+}
+
+# The control window, by its title; empty when there is none.
+tw_window() {
+  xdotool search --name '^Tunewell V0\.91ß$' 2>/dev/null | head -n 1
+}
+tw_windows() {
+  xdotool search --name '^Tunewell V0\.91ß$' 2>/dev/null | wc -l
+}
+
+# Clicks a button of the control window (template 100 on a 1024-wide screen:
+# 2 pixels per dialog unit, buttons of 14 x 11 units at y 1). The template's
+# x and y are platform coordinates, y up from the window's lower edge.
+click_button() {
+  win=$(tw_window)
+  [ -n "$win" ] || fail "no control window to click $1 on"
+  case $1 in
+    play) xu=15 ;;
+    stop) xu=28 ;;
+    next) xu=41 ;;
+    open) xu=127 ;;
+    close) xu=143 ;;
+    *) fail "unknown button $1" ;;
+  esac
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  x=$(((xu + 7) * 2))
+  y=$((HEIGHT - (1 + 5) * 2 - 1))
+  xdotool mousemove --window "$win" "$x" "$y"
+  sleep 0.05
+  xdotool click 1
+}
+
+# Saves the screen as $TW_E2E_SHOTS/NAME.png when screenshots are asked for.
+shot() {
+  [ -n "${TW_E2E_SHOTS:-}" ] || return 0
+  command -v import >/dev/null 2>&1 || return 0
+  mkdir -p "$TW_E2E_SHOTS"
+  import -window root "$TW_E2E_SHOTS/$1.png"
+}
+
+# Lines of the player log.
+played() { cat "$T/played" 2>/dev/null; }
+played_count() { played | wc -l; }
