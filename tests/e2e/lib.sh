@@ -164,6 +164,33 @@ click_button() {
   xdotool click 1
 }
 
+# Sets X, Y, WIDTH and HEIGHT to the control window's geometry on screen
+# (X coordinates: y grows downwards from the screen's top).
+tw_geometry() {
+  win=$(tw_window)
+  [ -n "$win" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+}
+
+# Chooses the Nth item of the control window's popup menu (opened with the
+# right button on the info zone) with the keyboard.
+popup_item() {
+  win=$(tw_window)
+  [ -n "$win" ] || fail "no control window for the popup menu"
+  xdotool mousemove --window "$win" 100 20
+  sleep 0.05
+  xdotool click 3
+  # The menu is a second visible window of the program's class.
+  wait_for 5 '[ "$(xdotool search --onlyvisible --classname "^tunewell$" 2>/dev/null | wc -l)" -ge 2 ]' ||
+    fail "no popup menu"
+  i=0
+  while [ "$i" -lt "$1" ]; do
+    xdotool key Down
+    i=$((i + 1))
+  done
+  xdotool key Return
+}
+
 # Saves the screen as $TW_E2E_SHOTS/NAME.png when screenshots are asked for.
 shot() {
   [ -n "${TW_E2E_SHOTS:-}" ] || return 0
