@@ -1,6 +1,8 @@
 #!/bin/sh
 # One running copy: a second copy with a file hands it over and ends with 0,
 # a copy without a file ends with 1, and the first copy plays both songs.
+# Five copies started at once leave one copy that plays all five songs; a
+# copy killed with SIGKILL leaves the next start a first copy.
 . "$(dirname "$0")/lib.sh"
 e2e_init
 
@@ -8,7 +10,7 @@ e2e_init
 # plays while the second copy hands its file over.
 mkplayer waiter "while [ ! -e '$T/go' ]; do sleep 0.05; done"
 mkprofile 1 1 "$T/songs" waiter "%f" "*.MP3;"
-touch "$T/songs/a.mp3" "$T/songs/b.mp3"
+for n in a b 1 2 3 4 5 c; do touch "$T/songs/$n.mp3"; done
 
 start_tw "$T/songs/a.mp3"
 wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window"
@@ -33,4 +35,30 @@ click_button close
 wait_tw_end
 [ "$RC" = 0 ] || fail "the first copy ended with $RC"
 grep -q '^WinPos' "$T/run/Tunewell.INI" || fail "closing wrote no WinPos"
+
+# Five at once, as a file manager opening five files does it.
+: >"$T/played"
+for n in 1 2 3 4 5; do start_copy "c$n" "$T/songs/$n.mp3"; done
+ended() { ls "$T"/c?.rc 2>/dev/null | wc -l; }
+wait_for 20 '[ "$(ended)" -ge 4 ] && [ "$(played_count)" -ge 5 ]' ||
+  fail "$(ended) copies ended, $(played_count) songs played"
+[ "$(ended)" = 4 ] || fail "$(ended) of five copies ended"
+[ "$(cat "$T"/c?.rc | sort -u)" = 0 ] || fail "exit codes: $(cat "$T"/c?.rc)"
+[ "$(tw_windows)" = 1 ] || fail "$(tw_windows) control windows"
+expected=$(for n in 1 2 3 4 5; do echo "waiter|$T/songs/$n.mp3"; done)
+[ "$(played | sort)" = "$expected" ] || fail "played: $(played)"
+
+# The copy that runs is killed; the next start is a first copy again.
+for n in 1 2 3 4 5; do [ -f "$T/c$n.rc" ] || survivor=c$n; done
+kill -9 "$(cat "$T/$survivor.pid")"
+wait_tw_end "$survivor"
+wait_for 10 '[ -z "$(tw_window)" ]' || fail "the killed copy's window stayed"
+: >"$T/played"
+start_tw "$T/songs/c.mp3"
+wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window after the kill"
+wait_for 10 '[ "$(played_count)" -ge 1 ]' || fail "c.mp3 was not played"
+[ "$(played)" = "waiter|$T/songs/c.mp3" ] || fail "played: $(played)"
+click_button close
+wait_tw_end
+[ "$RC" = 0 ] || fail "the new first copy ended with $RC"
 echo "PASS"

@@ -12,7 +12,6 @@
 set -u
 
 E2E_NAME=$(basename "$0" .sh)
-E2E_PIDS=""
 E2E_XPID=""
 
 fail() {
@@ -25,10 +24,16 @@ fail() {
 }
 
 e2e_cleanup() {
-  for p in $E2E_PIDS; do kill -9 "$p" 2>/dev/null; done
-  # Script players still waiting (a failed run): their pids are logged.
+  # Copies still running; one whose exit code is written has been reaped.
+  for f in "$T"/*.pid; do
+    [ -f "$f" ] && [ ! -f "${f%.pid}.rc" ] && kill -9 "$(cat "$f")" 2>/dev/null
+  done
+  # Script players still waiting (a failed run): their pids are logged, and
+  # only a process that still runs a script of this run is ended.
   if [ -f "$T/pids" ]; then
-    while read -r p; do kill -9 "$p" 2>/dev/null; done <"$T/pids"
+    while read -r p; do
+      grep -qF "$T/players/" "/proc/$p/cmdline" 2>/dev/null && kill -9 "$p" 2>/dev/null
+    done <"$T/pids"
   fi
   [ -n "$E2E_XPID" ] && kill "$E2E_XPID" 2>/dev/null
   # The watcher of start_tw writes the exit code when the program has gone.
@@ -36,7 +41,8 @@ e2e_cleanup() {
   rm -rf "$T"
 }
 
-# Polls a shell condition every 50 ms for up to $1 seconds.
+# Polls a shell condition every 50 ms for up to $1 seconds. The condition
+# is evaluated here, so it must not use the caller's positional parameters.
 wait_for() {
   limit=$1
   shift
@@ -78,7 +84,8 @@ e2e_init() {
 }
 
 # A script player: logs "NAME|ARG1|ARG2..." to $T/played and its pid to
-# $T/pids, then runs the rest of its body (default: exits at once).
+# $T/pids, then runs the rest of its body (default: exits at once). A body
+# that waits should not exec, so that the pid keeps naming this script.
 mkplayer() {
   name=$1
   body=${2:-exit 0}
@@ -102,27 +109,38 @@ mkprofile() {
     fail "profile not written"
 }
 
-# Starts the program in run/ with the given arguments, in the background:
-# its pid goes to $T/tw.pid, its exit code to $T/tw.rc when it ends, its
-# stderr to $T/tw.err.
-start_tw() {
-  rm -f "$T/tw.rc" "$T/tw.pid"
+# Starts the program in run/ with the given arguments, in the background,
+# as copy TAG: its pid goes to $T/TAG.pid, its exit code to $T/TAG.rc when it
+# ends, its stderr to $T/TAG.err.
+start_copy() {
+  tag=$1
+  shift
+  rm -f "$T/$tag.rc" "$T/$tag.pid"
   (
     cd "$T/run" || exit 1
-    "$TW_PROGRAM" "$@" 2>>"$T/tw.err" &
-    echo $! >"$T/tw.pid.new" && mv "$T/tw.pid.new" "$T/tw.pid"
+    "$TW_PROGRAM" "$@" 2>>"$T/$tag.err" &
+    echo $! >"$T/$tag.pid.new" && mv "$T/$tag.pid.new" "$T/$tag.pid"
     wait $!
-    echo $? >"$T/tw.rc.new" && mv "$T/tw.rc.new" "$T/tw.rc"
-  ) &
-  wait_for 5 '[ -f "$T/tw.pid" ]' || fail "program did not start"
-  TWPID=$(cat "$T/tw.pid")
-  E2E_PIDS="$E2E_PIDS $TWPID"
+    echo $? >"$T/$tag.rc.new" && mv "$T/$tag.rc.new" "$T/$tag.rc"
+  ) 2>/dev/null &
+}
+copy_pid() {
+  ctag=$1
+  wait_for 5 '[ -f "$T/$ctag.pid" ]' || fail "copy $ctag did not start"
+  cat "$T/$ctag.pid"
 }
 
-# Waits until the program started by start_tw has ended; $RC is its code.
+# The program as copy "tw"; $TWPID is its pid.
+start_tw() {
+  start_copy tw "$@"
+  TWPID=$(copy_pid tw)
+}
+
+# Waits until copy TAG (default tw) has ended; $RC is its exit code.
 wait_tw_end() {
-  wait_for "${1:-10}" '[ -f "$T/tw.rc" ]' || fail "the program did not end"
-  RC=$(cat "$T/tw.rc")
+  etag=${1:-tw}
+  wait_for 10 '[ -f "$T/$etag.rc" ]' || fail "copy $etag did not end"
+  RC=$(cat "$T/$etag.rc")
 }
 
 # Runs the program in the foreground from directory $1 with the rest as
@@ -130,7 +148,7 @@ wait_tw_end() {
 run_tw() {
   dir=$1
   shift
-  (cd "$dir" && exec "$TW_PROGRAM" "$@" 2>>"$T/tw.err")
+  (cd "$dir" && exec "$TW_PROGRAM" "$@" 2>>"$T/fg.err")
   RC=$?
 }
 

@@ -7,8 +7,8 @@ e2e_init
 
 mkplayer mp3play
 mkplayer oggplay
-# The last one waits, to be stopped; exec keeps the logged pid.
-mkplayer wavplay "exec sleep 30"
+# The last one waits, to be stopped.
+mkplayer wavplay "while :; do sleep 0.1; done"
 mkprofile 0 1 "$T/songs" \
   mp3play "-q %f" "*.MP3;*.MP2;" \
   oggplay "%f --gain 3" "*.OGG;" \
