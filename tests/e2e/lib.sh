@@ -134,6 +134,7 @@ copy_pid() {
 start_tw() {
   start_copy tw "$@"
   TWPID=$(copy_pid tw)
+  [ -n "$TWPID" ] || fail "the program did not start"
 }
 
 # Waits until copy TAG (default tw) has ended; $RC is its exit code.
@@ -175,8 +176,10 @@ click_button() {
     *) fail "unknown button $1" ;;
   esac
   eval "$(xdotool getwindowgeometry --shell "$win")"
-  x=$(((xu + 7) * 2))
-  y=$((HEIGHT - (1 + 5) * 2 - 1))
+  # The button's middle: half its 28 x 22 pixels from its lower left corner,
+  # which stands 2 pixels above the window's lower edge.
+  x=$((xu * 2 + 14))
+  y=$((HEIGHT - 1 * 2 - 11))
   xdotool mousemove --window "$win" "$x" "$y"
   sleep 0.05
   xdotool click 1
@@ -201,10 +204,10 @@ popup_item() {
   # The menu is a second visible window of the program's class.
   wait_for 5 '[ "$(xdotool search --onlyvisible --classname "^tunewell$" 2>/dev/null | wc -l)" -ge 2 ]' ||
     fail "no popup menu"
-  i=0
-  while [ "$i" -lt "$1" ]; do
+  k=0
+  while [ "$k" -lt "$1" ]; do
     xdotool key Down
-    i=$((i + 1))
+    k=$((k + 1))
   done
   xdotool key Return
 }
