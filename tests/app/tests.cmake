@@ -2,6 +2,10 @@
 # reported on stderr and every queue controller call and loaded dialog
 # reported there too (the screen width can be set for it), so
 # the entry's tests run real processes and see what a user would see.
+# The program draws through the Qt backend, so there is no probe without it.
+if(NOT TARGET twqt)
+  return()
+endif()
 add_executable(tw_entry_probe ${CMAKE_SOURCE_DIR}/app/main.cpp
                ${CMAKE_SOURCE_DIR}/tests/app/entry_probe.cpp)
 target_compile_options(tw_entry_probe PRIVATE ${TW_WARNINGS})
@@ -9,9 +13,7 @@ target_link_libraries(tw_entry_probe PRIVATE twprog twcore)
 target_link_options(tw_entry_probe PRIVATE "LINKER:--wrap=_Z9HandleCmdjPvj"
                     "LINKER:--wrap=_Z16WinQuerySysValueji"
                     "LINKER:--wrap=_Z10WinLoadDlgjjPFPvjjS_S_EjjS_")
-if(TARGET twqt)
-  target_link_libraries(tw_entry_probe PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,twqt>")
-endif()
+target_link_libraries(tw_entry_probe PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,twqt>")
 foreach(t app_main_entry_test app_main_entry_gui_test)
   if(TARGET ${t})
     add_dependencies(${t} tw_entry_probe)
