@@ -228,7 +228,7 @@ TEST_F(Tunewell, DeleteAsksAndRemovesOnlyOnYes) {
   EXPECT_EQ(asked[0].caption, "Tunewell: Error!");
   EXPECT_EQ(asked[0].flStyle, ULONG(MB_OK | MB_MOVEABLE));
 
-  std::string longName(250, 'x');  // with the path, longer than the design's buffers
+  std::string longName(250, 'x');  // with the path, longer than a 255-byte name buffer
   twtest::WriteFile(dir.File(longName + ".mp3"), "x");
   std::string file = "\"" + tw::dos::HostToDrive(dir.File(longName + ".mp3"));
   HandleCmd(hwnd, MPFROMP(file.c_str()), CMD_APPEND);
