@@ -210,10 +210,12 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       hINIFile = NULLHANDLE;
       // A player thread still waiting for its session must not read the freed
       // block: it finds a handle of 0 instead, and its reports go nowhere.
+      // The pointer is turned away before the block is unmapped.
       {
         static HWND hwndClosed = NULLHANDLE;
-        DosFreeMem(SharedHwnd);
+        HWND* pShared = SharedHwnd;
         SharedHwnd = &hwndClosed;
+        DosFreeMem(pShared);
       }
       WinAssociateHelpInstance(NULLHANDLE, hwnd);
       WinPostMsg(hwnd, WM_QUIT, 0, 0);
