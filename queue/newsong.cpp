@@ -109,7 +109,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
   PSZ pszWork = strdup(pszFile);
   if (!pszWork) {
     Report("Not enough memory to start the player!", szErrorCaption);
-    StopQueue(0);
+    StopQueue(ulTicket);
     return;
   }
   PSZ pszExt = pszWork;
@@ -199,7 +199,7 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
     free(pszPlayer);
     free(pszPath);
     Report("Not enough memory to start the player!", szErrorCaption);
-    StopQueue(0);
+    StopQueue(ulTicket);
     return;
   }
   snprintf(pszPgmName, cbName, "%s\\%s", pszPath, pszPlayer);
