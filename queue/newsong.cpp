@@ -244,19 +244,21 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
   free(pszPlayer);
   free(pszPath);
   if (rc != NO_ERROR || szLoadError[0]) {
-    // Nothing will arrive in the queue: give it up before the message box,
-    // so the next song need not wait for the user.
-    DosCloseQueue(hqTerm);
-    slot.unlock();
-    if (rc != NO_ERROR) {
-      ReportCode("Error starting a new process!\nDosStartSession returned %d", static_cast<LONG>(rc));
-    } else {
-      CHAR szMsg[200];
+    // The text is made while the slot is held: the next thread empties
+    // szLoadError for its own start. Nothing will arrive in the queue: give
+    // it up before the message box, so the next song need not wait for the
+    // user.
+    CHAR szMsg[200];
+    if (rc != NO_ERROR)
+      snprintf(szMsg, sizeof szMsg, "Error starting a new process!\nDosStartSession returned %d",
+               static_cast<int>(rc));
+    else
       snprintf(szMsg, sizeof szMsg,
                "Error starting a new process!\nThe following DLL or EXE was not found!\n\n%s",
                szLoadError);
-      Report(szMsg, szErrorCaption);
-    }
+    DosCloseQueue(hqTerm);
+    slot.unlock();
+    Report(szMsg, szErrorCaption);
     StopQueue(ulTicket);
     return;
   }
