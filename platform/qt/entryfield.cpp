@@ -31,8 +31,15 @@ class EntryFieldControl : public StdControl {
     if (style & ES_UNREADABLE) e->setEchoMode(QLineEdit::Password);
     static FocusFilter* filter = new FocusFilter;
     e->installEventFilter(filter);
-    QObject::connect(e, &QLineEdit::textEdited, e, [hwnd](const QString& text) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [hwnd, e](const QString& text) {
       core::EntryUserText(hwnd, text.toStdString());
+      // The core cuts at the limit in bytes; show what it kept.
+      QString kept = QString::fromUtf8(Info(hwnd).text);
+      if (kept != text) {
+        int cursor = std::min<int>(e->cursorPosition(), kept.size());
+        e->setText(kept);
+        e->setCursorPosition(cursor);
+      }
     });
     refresh(hwnd, e);
     return e;
