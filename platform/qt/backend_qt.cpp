@@ -221,6 +221,8 @@ class QtBackend : public WindowBackend {
   }
 
   void windowDestroyed(HWND hwnd) override {
+    // Other threads' windows have no record, and the table is the GUI thread's.
+    if (!core::IsGuiThread()) return;
     auto it = g_recs.find(hwnd);
     if (it == g_recs.end()) return;
     std::unique_ptr<WinRec> rec = std::move(it->second);
