@@ -175,7 +175,8 @@ void Serve(Fd conn) {
       for (int i = 0; i < 2; ++i) {
         mp[i] = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(rq.mp[i]));
         if (!rq.hasMem[i]) continue;
-        blocks[i] = tw::dos::AdoptGivenMemory(fds[next++].release(), rq.flag[i]);
+        // The offset comes from the peer: it must point into the block.
+        blocks[i] = tw::dos::AdoptGivenMemory(fds[next++].release(), rq.flag[i], rq.offset[i]);
         mp[i] = blocks[i] ? static_cast<char*>(blocks[i]) + rq.offset[i] : nullptr;
       }
       if (rq.op == kSend) {

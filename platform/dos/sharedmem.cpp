@@ -292,12 +292,12 @@ bool FindGiftFor(const void* p, PID pid, int* fd, size_t* offset, ULONG* flag) {
   return true;
 }
 
-PVOID AdoptGivenMemory(int fd, ULONG flag) {
+PVOID AdoptGivenMemory(int fd, ULONG flag, uint64_t offset) {
   struct stat st {};
   int seals = fcntl(fd, F_GET_SEALS);
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
       static_cast<uint64_t>(st.st_size) > kMaxGiven || seals < 0 || !(seals & F_SEAL_SHRINK) ||
-      Protection(flag) < 0) {
+      offset >= static_cast<uint64_t>(st.st_size) || Protection(flag) < 0) {
     close(fd);
     return nullptr;
   }

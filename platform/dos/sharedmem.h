@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "../bsedos.h"
@@ -17,8 +18,9 @@ bool FindGiftFor(const void* p, PID pid, int* fd, size_t* offset, ULONG* flag);
 
 // Maps a block received from another process as this process's own memory,
 // freed with DosFreeMem. Takes the descriptor (closed on failure too).
-// Refuses a descriptor that is not a sealed, non-empty shared memory block.
-PVOID AdoptGivenMemory(int fd, ULONG flag);
+// Refuses a descriptor that is not a sealed, non-empty shared memory block,
+// and an offset (the sender's pointer into it) that lies outside the block.
+PVOID AdoptGivenMemory(int fd, ULONG flag, uint64_t offset);
 
 }  // namespace tw::dos
 

@@ -234,8 +234,16 @@ TEST_F(SharedMem, GiveableBlockIsFoundOnlyForItsReceiver) {
   EXPECT_EQ(offset, 1u);
   EXPECT_EQ(flag, ULONG{PAG_WRITE});
 
+  // An offset from the sender that leaves the block is refused: the
+  // receiver would read memory that is not the block.
+  for (uint64_t bad : {uint64_t{20}, uint64_t{4096}, ~uint64_t{0}}) {
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(tw::dos::AdoptGivenMemory(copy, flag, bad), nullptr) << bad;
+  }
+
   // The receiver's view: its own address, the same bytes, freed on its own.
-  PVOID got = tw::dos::AdoptGivenMemory(fd, flag);
+  PVOID got = tw::dos::AdoptGivenMemory(fd, flag, 19);
   ASSERT_NE(got, nullptr);
   EXPECT_NE(got, pb);
   EXPECT_STREQ(static_cast<char*>(got), "\"C:\\song.mp3");
@@ -247,11 +255,11 @@ TEST_F(SharedMem, GiveableBlockIsFoundOnlyForItsReceiver) {
   int pipes[2];
   ASSERT_EQ(pipe(pipes), 0);
   close(pipes[1]);
-  EXPECT_EQ(tw::dos::AdoptGivenMemory(pipes[0], PAG_READ), nullptr);
+  EXPECT_EQ(tw::dos::AdoptGivenMemory(pipes[0], PAG_READ, 0), nullptr);
   int unsealed = memfd_create("unsealed", MFD_CLOEXEC);
   ASSERT_GE(unsealed, 0);
   ASSERT_EQ(ftruncate(unsealed, 64), 0);
-  EXPECT_EQ(tw::dos::AdoptGivenMemory(unsealed, PAG_READ), nullptr);
+  EXPECT_EQ(tw::dos::AdoptGivenMemory(unsealed, PAG_READ, 0), nullptr);
 
   // Giving needs a giveable block of this process.
   PVOID named = nullptr;
