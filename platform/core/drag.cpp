@@ -61,6 +61,7 @@ MRESULT SendWithInfo(HWND hwnd, ULONG msg, const std::vector<DragFile>& files, P
 std::vector<DragFile> FilesFromHostPaths(const std::vector<std::string>& hostPaths) {
   std::vector<DragFile> v;
   for (const std::string& strHost : hostPaths) {
+    if (!dos::HasDriveForm(strHost)) continue;  // would name another file
     std::string strDrive = dos::HostToDrive(strHost);
     size_t i = strDrive.rfind('\\');
     if (i == std::string::npos || i + 1 == strDrive.size()) continue;  // a root or nothing

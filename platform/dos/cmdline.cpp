@@ -18,13 +18,13 @@ bool IsDriveForm(const std::string& arg) {
 }
 
 // A host path in drive form, made absolute against the working directory
-// first. Two kinds of argument stay as they are: one that is in drive form
-// already, and one that drive form cannot hold: a '\' inside a host name
-// would read as a separator there and name another file. Nor is a relative
-// path resolved when the working directory is gone.
+// first. One in drive form already stays as it is. One that drive form
+// cannot hold (a '\' inside a host name would read as a separator and name
+// another file) becomes an empty argument, which names no file at all. Nor
+// is a relative path resolved when the working directory is gone.
 std::string ToDriveForm(const std::string& arg) {
   if (arg.empty() || IsDriveForm(arg)) return arg;
-  if (arg.find('\\') != std::string::npos) return arg;
+  if (!tw::dos::HasDriveForm(arg)) return std::string();
   if (arg[0] != '/') {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) return arg;

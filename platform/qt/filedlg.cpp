@@ -62,7 +62,9 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
   }
   ans->fOk = dlg.result() == QDialog::Accepted;
   if (ans->fOk)
-    for (const QString& f : dlg.selectedFiles()) ans->files.push_back(dos::HostToDrive(f.toStdString()));
+    for (const QString& f : dlg.selectedFiles())
+      if (dos::HasDriveForm(f.toStdString()))  // otherwise it would name another file
+        ans->files.push_back(dos::HostToDrive(f.toStdString()));
   return true;
 }
 

@@ -184,9 +184,10 @@ TEST_F(Entry, SecondCopyHandsItsFileOverInDriveForm) {
       {"C:\\already\\drive.mp3", "\"C:\\already\\drive.mp3"},
       {"D:\\other\\drive.ogg", "\"D:\\other\\drive.ogg"},
       // A host name with a backslash in it has no drive form (the backslash
-      // would split it): the argument goes over exactly as given.
-      {"odd\\name.mp3", "\"odd\\name.mp3"},
-      {"/music/a\\b.mp3", "\"/music/a\\b.mp3"},
+      // would split it and name another file): no file is named at all.
+      {"odd\\name.mp3", "\""},
+      {"/music/a\\b.mp3", "\""},
+      {"/tmp/dl/..\\..\\home/ann/thesis.mp3", "\""},
   };
   for (const Case& c : cases) {
     Recorder::Clear();

@@ -45,9 +45,11 @@ MRESULT ReadItems(MPARAM mp1, bool fFree) {
 TEST(Drag, HostPathsBecomeDirectoryAndNameInDriveForm) {
   tw::dos::SetDriveRoot('M', "/srv/music");
   std::vector<DragFile> files = tw::drag::FilesFromHostPaths(
-      {"/home/ann/Music/Song.mp3", "/x.wav", "/srv/music/Rock/Ä b;c.ogg", "/"});
+      {"/home/ann/Music/Song.mp3", "/x.wav", "/srv/music/Rock/Ä b;c.ogg", "/",
+       "/tmp/dl/..\\..\\home/ann/thesis.mp3"});
   tw::dos::SetDriveRoot('M', "");
-  ASSERT_EQ(files.size(), 3u);  // the root names no file
+  // The root names no file; a name with a backslash would name another one.
+  ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0].container, "C:\\home\\ann\\Music\\");
   EXPECT_EQ(files[0].source, "Song.mp3");
   EXPECT_EQ(files[1].container, "C:\\");
