@@ -83,13 +83,17 @@ void Watch(std::shared_ptr<Session> s) {
       uint64_t v;
       if (read(s->stopfd, &v, sizeof v) < 0) { /* counter already drained */ }
       if (!term) {
+        // The group, and the player itself in case it left its group; it is
+        // not reaped yet, so its pid is still ours.
         kill(-s->pid, SIGTERM);
+        kill(s->pid, SIGTERM);
         term = true;
         deadline = Clock::now() + std::chrono::milliseconds(g_graceMs.load());
       }
     }
     if (term && !killed && Clock::now() >= deadline) {
       kill(-s->pid, SIGKILL);
+      kill(s->pid, SIGKILL);
       killed = true;
     }
   }
