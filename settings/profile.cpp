@@ -63,16 +63,6 @@ static void CopyCut(PSZ pszDest, PCSZ pszSrc, size_t cbMax) {
   pszDest[cb] = '\0';
 }
 
-static void FreePlayers(void) {
-  while (PlayersInfo) {
-    PROG_DATA* pNext = PlayersInfo->next;
-    free(PlayersInfo->pszPlayer);
-    free(PlayersInfo->pszPath);
-    free(PlayersInfo->pszExtentions);
-    free(PlayersInfo);
-    PlayersInfo = pNext;
-  }
-}
 
 void LoadINI(void) {
   char szSection[16];

@@ -32,3 +32,14 @@ void SetDefaultOptions(void) {
   SetOptionString(&GenOptions.pszMixerTask, nullptr);
   SetOptionString(&GenOptions.pszDefaultPath, "C:\\");
 }
+
+void FreePlayers(void) {
+  while (PlayersInfo) {
+    PROG_DATA* pNext = PlayersInfo->next;
+    free(PlayersInfo->pszPlayer);
+    free(PlayersInfo->pszPath);
+    free(PlayersInfo->pszExtentions);
+    free(PlayersInfo);
+    PlayersInfo = pNext;
+  }
+}

@@ -35,6 +35,9 @@ extern SWP swpWinPos;
 
 // Puts the defaults back (the profile reader starts from them).
 void SetDefaultOptions(void);
+// Frees the player list (every node and its strings); PlayersInfo is null
+// afterwards.
+void FreePlayers(void);
 // Replaces a heap string owned by the settings with a copy of pszNew (null
 // stays null).
 void SetOptionString(PSZ* ppsz, PCSZ pszNew);

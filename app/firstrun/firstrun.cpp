@@ -84,16 +84,6 @@ void SetStartPath(void) {
   SetOptionString(&GenOptions.pszDefaultPath, drive.c_str());
 }
 
-void FreePlayers(void) {
-  while (PlayersInfo) {
-    PROG_DATA* pNext = PlayersInfo->next;
-    free(PlayersInfo->pszPlayer);
-    free(PlayersInfo->pszPath);
-    free(PlayersInfo->pszExtentions);
-    free(PlayersInfo);
-    PlayersInfo = pNext;
-  }
-}
 
 }  // namespace
 

@@ -49,14 +49,7 @@ int main(int argc, char** argv) {
   SaveINI();
   PrfCloseProfile(hINIFile);
   hINIFile = NULLHANDLE;
-  while (PlayersInfo) {
-    PROG_DATA* pNext = PlayersInfo->next;
-    free(PlayersInfo->pszPlayer);
-    free(PlayersInfo->pszPath);
-    free(PlayersInfo->pszExtentions);
-    free(PlayersInfo);
-    PlayersInfo = pNext;
-  }
+  FreePlayers();
   SetDefaultOptions();
   return 0;
 }

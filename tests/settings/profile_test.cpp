@@ -22,16 +22,6 @@ struct Player {
   const char* pszExt = "*.MP3;";  // null: no list at all
 };
 
-void FreePlayers() {
-  while (PlayersInfo) {
-    PROG_DATA* p = PlayersInfo->next;
-    free(PlayersInfo->pszPlayer);
-    free(PlayersInfo->pszPath);
-    free(PlayersInfo->pszExtentions);
-    free(PlayersInfo);
-    PlayersInfo = p;
-  }
-}
 
 void SetPlayers(const std::vector<Player>& players) {
   FreePlayers();
