@@ -175,6 +175,14 @@ bool NextMessage(const std::shared_ptr<Queue>& q, PQMSG pqmsg, HWND hwndFilter, 
   return false;
 }
 
+// The queue of the window's thread; the calling thread's for no window.
+std::shared_ptr<Queue> QueueOf(HWND hwnd) {
+  if (!hwnd) return CurrentQueue();
+  std::lock_guard g(state().lock);
+  Window* w = FindWindow(hwnd);
+  return w ? w->queue : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<Queue> CurrentQueue(bool implicit) {
@@ -378,13 +386,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  std::shared_ptr<Queue> target;
-  if (!hwnd) {
-    target = CurrentQueue();
-  } else {
-    std::lock_guard g(state().lock);
-    if (Window* w = FindWindow(hwnd)) target = w->queue;
-  }
+  std::shared_ptr<Queue> target = QueueOf(hwnd);
   if (!target) {
     RemoteWindows* remote = GetRemoteWindows();
     return remote && remote->post(hwnd, msg, mp1, mp2);
@@ -456,13 +458,7 @@ BOOL WinInSendMsg(HAB) {
 }
 
 ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
-  std::shared_ptr<Queue> q;
-  if (hwnd) {
-    std::lock_guard g(state().lock);
-    if (Window* w = FindWindow(hwnd)) q = w->queue;
-  } else {
-    q = CurrentQueue();
-  }
+  std::shared_ptr<Queue> q = QueueOf(hwnd);
   if (!q) return 0;
   auto interval = std::chrono::milliseconds(std::max<ULONG>(dtTimeout, 1));
   {
@@ -487,13 +483,7 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
 }
 
 BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
-  std::shared_ptr<Queue> q;
-  if (hwnd) {
-    std::lock_guard g(state().lock);
-    if (Window* w = FindWindow(hwnd)) q = w->queue;
-  } else {
-    q = CurrentQueue();
-  }
+  std::shared_ptr<Queue> q = QueueOf(hwnd);
   if (!q) return FALSE;
   std::lock_guard g(q->m);
   auto it = std::find_if(q->timers.begin(), q->timers.end(),
