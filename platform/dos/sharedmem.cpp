@@ -162,13 +162,7 @@ APIRET ReleaseShared(PVOID base) {
   return NO_ERROR;
 }
 
-APIRET MapAndRecord(int fd, size_t size, ULONG flag, std::string hostName, bool giveable,
-                    PPVOID ppb) {
-  void* p = mmap(nullptr, size, Protection(flag), MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) {
-    close(fd);
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
+void RecordBlock(void* p, int fd, size_t size, std::string hostName, bool giveable) {
   {
     std::lock_guard g(blocks().lock);
     Block& b = blocks().byBase[reinterpret_cast<uintptr_t>(p)];
@@ -178,6 +172,37 @@ APIRET MapAndRecord(int fd, size_t size, ULONG flag, std::string hostName, bool 
     b.giveable = giveable;
   }
   tw::dos::RegisterMemory(p, ReleaseShared);
+}
+
+APIRET MapAndRecord(int fd, size_t size, ULONG flag, std::string hostName, bool giveable,
+                    PPVOID ppb) {
+  void* p = mmap(nullptr, size, Protection(flag), MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) {
+    close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  RecordBlock(p, fd, size, std::move(hostName), giveable);
+  *ppb = p;
+  return NO_ERROR;
+}
+
+// Memory given by another process is followed by a page of zeros of our
+// own, so that a text in it that lacks its zero byte still ends inside the
+// mapping instead of running past it.
+APIRET MapGivenWithGuard(int fd, size_t size, ULONG flag, PPVOID ppb) {
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t total = (size + page - 1) / page * page + page;
+  void* p = mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) {
+    close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  if (mmap(p, size, Protection(flag), MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+    munmap(p, total);
+    close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  RecordBlock(p, fd, total, {}, false);
   *ppb = p;
   return NO_ERROR;
 }
@@ -302,7 +327,7 @@ PVOID AdoptGivenMemory(int fd, ULONG flag, uint64_t offset) {
     return nullptr;
   }
   PVOID p = nullptr;
-  if (MapAndRecord(fd, static_cast<size_t>(st.st_size), flag, {}, false, &p) != NO_ERROR)
+  if (MapGivenWithGuard(fd, static_cast<size_t>(st.st_size), flag, &p) != NO_ERROR)
     return nullptr;
   return p;
 }

@@ -217,6 +217,27 @@ TEST_F(SharedMem, RuntimeDirectoryMustBeOursAndClosed) {
   std::filesystem::remove_all(dir);
 }
 
+// A text in given memory that lacks its zero byte ends inside the
+// receiver's mapping: a block of whole pages is followed by a page of zeros.
+TEST_F(SharedMem, GivenTextWithoutItsZeroByteEndsInsideTheMapping) {
+  const size_t cb = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  PVOID pb = nullptr;
+  ASSERT_EQ(DosAllocSharedMem(&pb, nullptr, static_cast<ULONG>(cb),
+                              PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE),
+            NO_ERROR);
+  std::memset(pb, 'A', cb);
+  ASSERT_EQ(DosGiveSharedMem(pb, 4242, PAG_WRITE), NO_ERROR);
+  int fd = -1;
+  size_t offset = 0;
+  ULONG flag = 0;
+  ASSERT_TRUE(tw::dos::FindGiftFor(pb, 4242, &fd, &offset, &flag));
+  PVOID got = tw::dos::AdoptGivenMemory(fd, flag, 0);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(strlen(static_cast<char*>(got)), cb);
+  EXPECT_EQ(DosFreeMem(got), NO_ERROR);
+  EXPECT_EQ(DosFreeMem(pb), NO_ERROR);
+}
+
 TEST_F(SharedMem, GiveableBlockIsFoundOnlyForItsReceiver) {
   PVOID pb = nullptr;
   ASSERT_EQ(DosAllocSharedMem(&pb, nullptr, 20, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE),
