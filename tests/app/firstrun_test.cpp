@@ -14,16 +14,13 @@
 #include "settings/profile.h"
 #include "settings/settings.h"
 
+#include "tests/support/tempdir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using twtest::ReadFile;
 
 std::string Drive(const fs::path& host) {
   std::string s = "C:" + host.string();

@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using twtest::ReadFile;
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out;
