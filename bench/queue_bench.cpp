@@ -7,38 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "app/tunewell.h"
-#include "queue/handlecmd.h"
-#include "resources/ids.h"
-#include "settings/settings.h"
+#include "bench/quiet_queue.h"
 
 namespace {
 
 constexpr int kSongs = 10000;
 
-MRESULT EXPENTRY fnQuiet(HWND, ULONG, MPARAM, MPARAM) { return 0; }
-void FreeStart(ULONG_PTR p) { free(reinterpret_cast<void*>(p)); }
-
-HWND hwndMain = 0;
-
-struct Pm {
+struct Pm : twbench::QuietQueue {
   Pm() {
-    hab = WinInitialize(0);
-    hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "TWBenchQuiet", fnQuiet, 0, 0);
-    hwndMain = WinCreateWindow(HWND_OBJECT, "TWBenchQuiet", "", 0, 0, 0, 10, 10, 0, HWND_TOP,
-                               8000, nullptr, nullptr);
-    WinCreateWindow(hwndMain, "TWBenchQuiet", "", 0, 0, 0, 10, 10, hwndMain, HWND_TOP,
-                    ID_INFOZONE, nullptr, nullptr);
-    SharedHwnd = &hwndMain;
-    pfnPlayerThread = FreeStart;
-    GenOptions.fAutoPlay = 0;
     GenOptions.fAutoClearQue = 0;
     for (int i = 0; i < kSongs; i++)
       files.push_back("\"C:\\music\\album " + std::to_string(i / 12) + "\\" + std::to_string(i) + ".mp3");
   }
-  HAB hab;
-  HMQ hmq;
   std::vector<std::string> files;
 };
 
@@ -47,13 +27,11 @@ Pm& pm() {
   return p;
 }
 
-void Empty() {
-  HandleCmd(hwndMain, MPVOID, CMD_STOP);
-  HandleCmd(hwndMain, MPVOID, CMD_STOP);
-}
+
+void Empty() { pm().Empty(); }
 
 void Fill() {
-  for (const std::string& f : pm().files) HandleCmd(hwndMain, MPFROMP(f.c_str()), CMD_NEWSONG);
+  for (const std::string& f : pm().files) HandleCmd(pm().hwndMain, MPFROMP(f.c_str()), CMD_NEWSONG);
 }
 
 void BM_Append10000(benchmark::State& state) {
@@ -72,9 +50,9 @@ void BM_NextStopped10000(benchmark::State& state) {
   pm();
   Fill();
   for (auto _ : state) {
-    for (int i = 1; i < kSongs; i++) HandleCmd(hwndMain, MPVOID, CMD_NEXT);
+    for (int i = 1; i < kSongs; i++) HandleCmd(pm().hwndMain, MPVOID, CMD_NEXT);
     state.PauseTiming();
-    for (int i = 1; i < kSongs; i++) HandleCmd(hwndMain, MPVOID, CMD_PREVIOUS);
+    for (int i = 1; i < kSongs; i++) HandleCmd(pm().hwndMain, MPVOID, CMD_PREVIOUS);
     state.ResumeTiming();
   }
   Empty();
@@ -87,17 +65,17 @@ void BM_NextPlaying10000(benchmark::State& state) {
   pm();
   Fill();
   for (auto _ : state) {
-    HandleCmd(hwndMain, MPVOID, CMD_PLAY);
+    HandleCmd(pm().hwndMain, MPVOID, CMD_PLAY);
     for (int i = 1; i < kSongs; i++) {
-      HandleCmd(hwndMain, MPVOID, CMD_NEXT);
+      HandleCmd(pm().hwndMain, MPVOID, CMD_NEXT);
       QUEUE_STATE s;
       QueryQueueState(&s);
-      HandleCmd(hwndMain, MPFROMLONG(s.ulTicket), CMD_ENDED);
+      HandleCmd(pm().hwndMain, MPFROMLONG(s.ulTicket), CMD_ENDED);
     }
     state.PauseTiming();
-    HandleCmd(hwndMain, MPVOID, CMD_STOP);  // back to the first song, stopped
-    HandleCmd(hwndMain, MPFROMLONG(0), CMD_PLAYNOW);
-    HandleCmd(hwndMain, MPVOID, CMD_STOP);
+    HandleCmd(pm().hwndMain, MPVOID, CMD_STOP);  // back to the first song, stopped
+    HandleCmd(pm().hwndMain, MPFROMLONG(0), CMD_PLAYNOW);
+    HandleCmd(pm().hwndMain, MPVOID, CMD_STOP);
     state.ResumeTiming();
   }
   Empty();

@@ -9,35 +9,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/tunewell.h"
+#include "bench/quiet_queue.h"
 #include "platform/dos/paths.h"
 #include "platform/pmcrt.h"
-#include "queue/handlecmd.h"
-#include "resources/ids.h"
-#include "settings/settings.h"
 #include "settings/songfiles.h"
 
 namespace {
 
 constexpr int kSongs = 10000;
 
-MRESULT EXPENTRY fnQuiet(HWND, ULONG, MPARAM, MPARAM) { return 0; }
-void FreeStart(ULONG_PTR p) { free(reinterpret_cast<void*>(p)); }
-
-HWND hwndMain = 0;
-
-struct Fixture {
+struct Fixture : twbench::QuietQueue {
   Fixture() {
-    hab = WinInitialize(0);
-    hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "TWBenchQuiet", fnQuiet, 0, 0);
-    hwndMain = WinCreateWindow(HWND_OBJECT, "TWBenchQuiet", "", 0, 0, 0, 10, 10, 0, HWND_TOP,
-                               8000, nullptr, nullptr);
-    WinCreateWindow(hwndMain, "TWBenchQuiet", "", 0, 0, 0, 10, 10, hwndMain, HWND_TOP,
-                    ID_INFOZONE, nullptr, nullptr);
-    SharedHwnd = &hwndMain;
-    pfnPlayerThread = FreeStart;
-    GenOptions.fAutoPlay = 0;
     GenOptions.fNewAction = 1;
     char szTmpl[] = "/tmp/tw-bench-XXXXXX.twl";
     int fd = mkstemps(szTmpl, 4);
@@ -50,8 +32,6 @@ struct Fixture {
     fclose(f);
   }
   ~Fixture() { unlink(strHost.c_str()); }
-  HAB hab;
-  HMQ hmq;
   std::string strHost, strFile;
 };
 
@@ -60,15 +40,13 @@ Fixture& fx() {
   return f;
 }
 
-void Empty() {
-  HandleCmd(hwndMain, 0, CMD_STOP);
-  HandleCmd(hwndMain, 0, CMD_STOP);
-}
+
+void Empty() { fx().Empty(); }
 
 void BM_LoadTWL10000(benchmark::State& state) {
   Fixture& f = fx();
   for (auto _ : state) {
-    LoadTWL(hwndMain, f.strFile.c_str(), 0);
+    LoadTWL(f.hwndMain, f.strFile.c_str(), 0);
     state.PauseTiming();
     QUEUE_STATE qs;
     QueryQueueState(&qs);
