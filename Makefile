@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-plain test-asan test-tsan bench clean
+.PHONY: all deps build run test test-format test-plain test-asan test-tsan bench clean
 
 all: build
 
@@ -18,7 +18,11 @@ build: deps
 run: build
 	./scripts/run.sh
 
-test: deps test-plain test-asan test-tsan
+test: deps test-format test-plain test-asan test-tsan
+
+# A formatting difference from .clang-format fails the tests.
+test-format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 test-plain:
 	cmake -S . -B build $(CMAKE_FLAGS)

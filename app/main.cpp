@@ -36,8 +36,8 @@ static int HandOver(volatile HWND* phwndShared, PCSZ pszArg) {
     if (waited >= HANDOFF_WAIT_MS) return 1;  // nobody to take the file
     DosSleep(HANDOFF_POLL_MS);
   }
-  if (DosAllocSharedMem(&pBlock, NULL, strlen(pszArg) + 3,
-                        PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE) != NO_ERROR)
+  if (DosAllocSharedMem(&pBlock, NULL, strlen(pszArg) + 3, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE) !=
+      NO_ERROR)
     return 1;
   DosGiveSharedMem(pBlock, pid, PAG_WRITE);
   sprintf((PSZ)pBlock, "\"%s", pszArg);
@@ -67,8 +67,8 @@ int main(int argc, char* argv[]) {
 
   if (rc == ERROR_FILE_NOT_FOUND && (argc == 1 || argc == 2)) {
     LoadINI();
-    APIRET rcAlloc = DosAllocSharedMem((PPVOID)&SharedHwnd, SHARED_NAME, 1024,
-                                       PAG_COMMIT | PAG_WRITE);
+    APIRET rcAlloc =
+        DosAllocSharedMem((PPVOID)&SharedHwnd, SHARED_NAME, 1024, PAG_COMMIT | PAG_WRITE);
     if (rcAlloc == ERROR_ALREADY_EXISTS) {
       // Another copy started at the same moment and created the block first:
       // it is the running copy now, so hand the file over to it.

@@ -1,9 +1,10 @@
 // The main control window: a modeless dialog (templates 100 and 108) with the
 // info zone above a row of ten bitmap buttons, a mini view that shows the info
 // zone alone, an optional marble background and the popup menu 9000.
+#include "app/tunewell.h"
+
 #include <string>
 
-#include "app/tunewell.h"
 #include "display/infozone.h"
 #include "queue/handlecmd.h"
 #include "queue/songlist.h"
@@ -16,12 +17,12 @@
 #define CY_FULLVIEW 110
 #define CY_MINIVIEW 74
 #define CY_VIEWDIFF (CY_FULLVIEW - CY_MINIVIEW)  // 36
-#define BORDER 3                                  // the dialog border, in pixels
+#define BORDER 3                                 // the dialog border, in pixels
 
 // The buttons the mini view hides, in the order they are hidden and shown.
-static const ULONG aulViewButtons[] = {IDB_NEXT,   IDB_STOP,      IDB_PLAY,     IDB_PREVIOUS,
-                                       IDB_MIXER,  IDB_DELETE,    IDB_VIEWQUEUE, IDB_SETTINGS,
-                                       IDB_OPEN,   IDB_CLOSE};
+static const ULONG aulViewButtons[] = {IDB_NEXT,  IDB_STOP,   IDB_PLAY,      IDB_PREVIOUS,
+                                       IDB_MIXER, IDB_DELETE, IDB_VIEWQUEUE, IDB_SETTINGS,
+                                       IDB_OPEN,  IDB_CLOSE};
 
 static BOOL isMixerConfigured(void) {
   return GenOptions.pszMixerExe && GenOptions.pszMixerExe[0];
@@ -98,8 +99,8 @@ static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
 static void DeleteSong(HWND hwnd) {
   LIST_DATA* pSong = static_cast<LIST_DATA*>(PVOIDFROMMR(HandleCmd(hwnd, 0, CMD_CURSONG)));
   if (!pSong) {
-    WinMessageBox(HWND_DESKTOP, hwnd, "Like DUH!!\nThere is no file to delete!",
-                  "Tunewell: Error!", 0, MB_OK | MB_MOVEABLE);
+    WinMessageBox(HWND_DESKTOP, hwnd, "Like DUH!!\nThere is no file to delete!", "Tunewell: Error!",
+                  0, MB_OK | MB_MOVEABLE);
     return;
   }
   if (GenOptions.fConfirmDel == 1) {
@@ -195,9 +196,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
 
     case WM_BUTTON1MOTIONSTART:
-    case WM_BUTTON2MOTIONSTART:
-      WinPostMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0);
-      break;
+    case WM_BUTTON2MOTIONSTART: WinPostMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0); break;
 
     case DM_DRAGOVER: return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
 

@@ -75,7 +75,8 @@ class LineReader {
         buf_.erase(0, nl + 1);
         if (line.find(part) != std::string::npos) return true;
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
       if (left <= 0) return false;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
@@ -188,11 +189,11 @@ void BM_SecondCopyToQueuedInFirst(benchmark::State& state) {
   pid_t warm = -1;
   int code = -1;
   if (first > 0 && lines.WaitFor(kDialogLine, 20000)) warm = Spawn(probe, {"warm.mp3"}, run, -1);
-  const char* failed = first < 0 || warm < 0                ? "the running copy did not start"
+  const char* failed = first < 0 || warm < 0                 ? "the running copy did not start"
                        : !lines.WaitFor("\\warm.mp3", 20000) ? "the running copy took no file"
-                       : !WaitExit(warm, 10000, &code)         ? "the second copy did not end"
-                       : code != 0                             ? "the second copy failed"
-                                                               : nullptr;
+                       : !WaitExit(warm, 10000, &code)       ? "the second copy did not end"
+                       : code != 0                           ? "the second copy failed"
+                                                             : nullptr;
   if (failed) {
     state.SkipWithError(failed);
   } else {
@@ -230,7 +231,10 @@ void BM_SecondCopyToQueuedInFirst(benchmark::State& state) {
   close(fds[0]);
 }
 
-BENCHMARK(BM_SecondCopyToQueuedInFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SecondCopyToQueuedInFirst)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 }  // namespace
 

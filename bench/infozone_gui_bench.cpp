@@ -107,9 +107,15 @@ void CpuShare(benchmark::State& state, PCSZ pszName, PCSZ pszPlayer) {
     state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / wall;
   }
 }
-void BM_CpuShareIdle(benchmark::State& state) { CpuShare(state, nullptr, nullptr); }
-void BM_CpuShareCounting(benchmark::State& state) { CpuShare(state, "short.mp3", "mpg123"); }
-void BM_CpuShareScrolling(benchmark::State& state) { CpuShare(state, szLongName, "mpg123"); }
+void BM_CpuShareIdle(benchmark::State& state) {
+  CpuShare(state, nullptr, nullptr);
+}
+void BM_CpuShareCounting(benchmark::State& state) {
+  CpuShare(state, "short.mp3", "mpg123");
+}
+void BM_CpuShareScrolling(benchmark::State& state) {
+  CpuShare(state, szLongName, "mpg123");
+}
 BENCHMARK(BM_CpuShareIdle)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CpuShareCounting)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CpuShareScrolling)->Iterations(1)->Unit(benchmark::kSecond);

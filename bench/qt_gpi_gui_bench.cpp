@@ -30,11 +30,11 @@ Scene& S() {
     WinCreateMsgQueue(sc->hab, 0);
     WinRegisterClass(sc->hab, "TWBenchZone", fnBenchZone, 0, 0);
     FRAMECDATA fcd{sizeof fcd, FCF_TASKLIST, 0, 0};
-    sc->frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "bench", WS_VISIBLE | FS_DLGBORDER, 0,
-                                0, 326, 110, 0, HWND_TOP, 0, &fcd, nullptr);
+    sc->frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "bench", WS_VISIBLE | FS_DLGBORDER, 0, 0,
+                                326, 110, 0, HWND_TOP, 0, &fcd, nullptr);
     WinSetWindowPos(sc->frame, HWND_TOP, 10, 10, 326, 110, SWP_MOVE | SWP_SIZE);
-    sc->zone = WinCreateWindow(sc->frame, "TWBenchZone", "", WS_VISIBLE, 6, 42, 313, 62,
-                               sc->frame, HWND_TOP, ID_INFOZONE, nullptr, nullptr);
+    sc->zone = WinCreateWindow(sc->frame, "TWBenchZone", "", WS_VISIBLE, 6, 42, 313, 62, sc->frame,
+                               HWND_TOP, ID_INFOZONE, nullptr, nullptr);
     HDC hdc = DevOpenDC(sc->hab, OD_MEMORY, "*", 0, nullptr, 0);
     SIZEL size{550, 24};
     sc->strip = GpiCreatePS(sc->hab, hdc, &size, PU_PELS | GPIA_ASSOC);

@@ -17,7 +17,8 @@ struct Pm : twbench::QuietQueue {
   Pm() {
     GenOptions.fAutoClearQue = 0;
     for (int i = 0; i < kSongs; i++)
-      files.push_back("\"C:\\music\\album " + std::to_string(i / 12) + "\\" + std::to_string(i) + ".mp3");
+      files.push_back("\"C:\\music\\album " + std::to_string(i / 12) + "\\" + std::to_string(i) +
+                      ".mp3");
   }
   std::vector<std::string> files;
 };
@@ -27,8 +28,9 @@ Pm& pm() {
   return p;
 }
 
-
-void Empty() { pm().Empty(); }
+void Empty() {
+  pm().Empty();
+}
 
 void Fill() {
   for (const std::string& f : pm().files) HandleCmd(pm().hwndMain, MPFROMP(f.c_str()), CMD_NEWSONG);

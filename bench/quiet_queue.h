@@ -12,18 +12,22 @@
 
 namespace twbench {
 
-inline MRESULT EXPENTRY fnQuiet(HWND, ULONG, MPARAM, MPARAM) { return 0; }
-inline void FreeStart(ULONG_PTR p) { free(reinterpret_cast<void*>(p)); }
+inline MRESULT EXPENTRY fnQuiet(HWND, ULONG, MPARAM, MPARAM) {
+  return 0;
+}
+inline void FreeStart(ULONG_PTR p) {
+  free(reinterpret_cast<void*>(p));
+}
 
 struct QuietQueue {
   QuietQueue() {
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "TWBenchQuiet", fnQuiet, 0, 0);
-    hwndMain = WinCreateWindow(HWND_OBJECT, "TWBenchQuiet", "", 0, 0, 0, 10, 10, 0, HWND_TOP,
-                               8000, nullptr, nullptr);
-    WinCreateWindow(hwndMain, "TWBenchQuiet", "", 0, 0, 0, 10, 10, hwndMain, HWND_TOP,
-                    ID_INFOZONE, nullptr, nullptr);
+    hwndMain = WinCreateWindow(HWND_OBJECT, "TWBenchQuiet", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 8000,
+                               nullptr, nullptr);
+    WinCreateWindow(hwndMain, "TWBenchQuiet", "", 0, 0, 0, 10, 10, hwndMain, HWND_TOP, ID_INFOZONE,
+                    nullptr, nullptr);
     SharedHwnd = &hwndMain;
     pfnPlayerThread = FreeStart;
     GenOptions.fAutoPlay = 0;

@@ -65,7 +65,8 @@ double MedianGapUs(const std::string& log) {
   long long a, b;
   while (in >> a >> b) runs.emplace_back(a, b);
   std::vector<double> gaps;
-  for (size_t i = 1; i < runs.size(); i++) gaps.push_back((runs[i].first - runs[i - 1].second) / 1e3);
+  for (size_t i = 1; i < runs.size(); i++)
+    gaps.push_back((runs[i].first - runs[i - 1].second) / 1e3);
   if (gaps.empty()) return 0;
   std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
   return gaps[gaps.size() / 2];

@@ -2,7 +2,6 @@
 // reading, one controller append per entry (each walks the list), and, for
 // comparison, reading the same file alone.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,8 +39,9 @@ Fixture& fx() {
   return f;
 }
 
-
-void Empty() { fx().Empty(); }
+void Empty() {
+  fx().Empty();
+}
 
 void BM_LoadTWL10000(benchmark::State& state) {
   Fixture& f = fx();

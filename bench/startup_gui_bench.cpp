@@ -26,7 +26,8 @@ const char* g_self = nullptr;
 
 void ReportPaint() {
   char c = 'p';
-  if (write(g_reportFd, &c, 1) < 0) {}
+  if (write(g_reportFd, &c, 1) < 0) {
+  }
   _exit(0);
 }
 
@@ -77,7 +78,8 @@ void StartToFirstPaint(benchmark::State& state, const char* role) {
     if (pid == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+      setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen",
+             1);
       execl(g_self, g_self, "--child", role, fd.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -99,10 +101,18 @@ void StartToFirstPaint(benchmark::State& state, const char* role) {
 void BM_TunewellStartToFirstPaint(benchmark::State& state) {
   StartToFirstPaint(state, "tunewell");
 }
-void BM_MinimalQtStartToFirstPaint(benchmark::State& state) { StartToFirstPaint(state, "qt"); }
+void BM_MinimalQtStartToFirstPaint(benchmark::State& state) {
+  StartToFirstPaint(state, "qt");
+}
 
-BENCHMARK(BM_TunewellStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_MinimalQtStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TunewellStartToFirstPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_MinimalQtStartToFirstPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

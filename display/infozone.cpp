@@ -28,9 +28,9 @@ SIZEL SongName_PS_Size = {550, 24};
 RECTL posSongPS = {0, 0, 550, 24};
 POINTL pntSongText = {0, 7};  // baseline of the song text in the strip
 
-const LONG cxScrollMin = 310;    // narrower texts stand still
-const LONG cxTurnForward = 300;  // forward run ends at offset W - 300
-const LONG xTurnBack = -8;       // backward run ends 8 pixels left of the start
+const LONG cxScrollMin = 310;           // narrower texts stand still
+const LONG cxTurnForward = 300;         // forward run ends at offset W - 300
+const LONG xTurnBack = -8;              // backward run ends 8 pixels left of the start
 const long lMaxSeconds = 99 * 60 + 59;  // two cells per field
 
 // ---- State ----------------------------------------------------------------------
@@ -57,7 +57,9 @@ HBITMAP hbmpColon = NULLHANDLE, hbmpDColon = NULLHANDLE;
 HBITMAP hbmpQueSlash = NULLHANDLE;
 HBITMAP hbmpPlaying = NULLHANDLE, hbmpStopped = NULLHANDLE, hbmpBlank = NULLHANDLE;
 
-PCSZ Text(PCSZ psz) { return psz ? psz : ""; }
+PCSZ Text(PCSZ psz) {
+  return psz ? psz : "";
+}
 
 // Replaces an owned heap string with a copy of pszNew. When the copy cannot
 // be allocated the old text stays (pszNew may point into the old one).
@@ -79,7 +81,9 @@ void DrawStatus(HPS hps) {
   DrawGlyph(hps, hbm, &pntStatus);
 }
 
-void DrawColon(HPS hps, bool fLit) { DrawGlyph(hps, fLit ? hbmpColon : hbmpDColon, &pntTimeColon); }
+void DrawColon(HPS hps, bool fLit) {
+  DrawGlyph(hps, fLit ? hbmpColon : hbmpDColon, &pntTimeColon);
+}
 
 void DrawPlayer(HPS hps) {
   PCSZ psz = Text(pszPlayer);
@@ -87,7 +91,9 @@ void DrawPlayer(HPS hps) {
               DT_LEFT | DT_TOP | DT_ERASERECT);
 }
 
-LONG TextWidth() { return pntFileName[TXTBOX_BOTTOMRIGHT].x - pntFileName[TXTBOX_BOTTOMLEFT].x; }
+LONG TextWidth() {
+  return pntFileName[TXTBOX_BOTTOMRIGHT].x - pntFileName[TXTBOX_BOTTOMLEFT].x;
+}
 
 // Copies the strip at the current offset into the window. Where the copied
 // part would lie outside the strip bitmap (before the text's start, or past
@@ -321,9 +327,7 @@ void DrawTime(HPS hps, long seconds, HBITMAP* hbmpNumber) {
 
 MRESULT EXPENTRY fnInfoZone(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE:
-      Create(hwnd);
-      break;
+    case WM_CREATE: Create(hwnd); break;
 
     case WM_DESTROY:
       free(pszPlayer);
@@ -334,36 +338,25 @@ MRESULT EXPENTRY fnInfoZone(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       hpsSongName = NULLHANDLE;
       break;
 
-    case WM_PAINT:
-      Paint(hwnd);
-      return MRVOID;
+    case WM_PAINT: Paint(hwnd); return MRVOID;
 
-    case WM_TIMER:
-      Tick(hwnd);
-      break;
+    case WM_TIMER: Tick(hwnd); break;
 
-    case DM_DRAGOVER:
-      return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
+    case DM_DRAGOVER: return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
 
     // The control window moves itself, takes the files and shows its menu.
     case DM_DROP:
     case WM_BUTTON1MOTIONSTART:
     case WM_BUTTON2MOTIONSTART:
-    case WM_CONTEXTMENU:
-      WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2);
-      break;
+    case WM_CONTEXTMENU: WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2); break;
 
     case IZM_SETSONG:
       SetSong(hwnd, static_cast<PCSZ>(PVOIDFROMMP(mp1)), static_cast<PCSZ>(PVOIDFROMMP(mp2)));
       break;
 
-    case IZM_SETQUECUR:
-      SetQueue(hwnd, mp1, false);
-      break;
+    case IZM_SETQUECUR: SetQueue(hwnd, mp1, false); break;
 
-    case IZM_SETQUETOT:
-      SetQueue(hwnd, mp1, true);
-      break;
+    case IZM_SETQUETOT: SetQueue(hwnd, mp1, true); break;
 
     case IZM_STOPPED:
       seconds = -3;
@@ -371,9 +364,7 @@ MRESULT EXPENTRY fnInfoZone(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinInvalidateRect(hwnd, nullptr, FALSE);
       break;
 
-    case IZM_SETSCROLL:
-      SetScroll(hwnd, mp1);
-      return MRVOID;
+    case IZM_SETSCROLL: SetScroll(hwnd, mp1); return MRVOID;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

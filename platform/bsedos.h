@@ -114,10 +114,10 @@ APIRET DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf);
 // (with SEARCH_ENVIRONMENT: of the environment variable of that name), after
 // the current directory with SEARCH_CUR_DIRECTORY. The full path found is
 // written to pBuf in drive form.
-APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf,
-                     ULONG cbBuf);
+APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
 
-// ---- Queues ----------------------------------------------------------------------------------------
+// ---- Queues
+// ----------------------------------------------------------------------------------------
 typedef LHANDLE HEV;
 typedef HQUEUE* PHQUEUE;
 
@@ -128,8 +128,8 @@ typedef HQUEUE* PHQUEUE;
 #define DCWW_NOWAIT 1
 
 typedef struct _REQUESTDATA {
-  PID pid;        // the writer's process
-  ULONG ulData;   // the writer's request code
+  PID pid;       // the writer's process
+  ULONG ulData;  // the writer's request code
 } REQUESTDATA, *PREQUESTDATA;
 
 // pszName must start with "\QUEUES\" (any case); fails with
@@ -138,12 +138,13 @@ APIRET DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName);
 // element 0 reads the first element. With DCWW_WAIT the call blocks until an
 // element is there (or the queue is closed: ERROR_QUE_INVALID_HANDLE). The
 // element's memory is the reader's: free it with DosFreeMem. hsem is unused.
-APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                    ULONG element, BOOL wait, PBYTE ppriority, HEV hsem);
+APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG element,
+                    BOOL wait, PBYTE ppriority, HEV hsem);
 // Closes the queue and frees the name; unread elements are dropped.
 APIRET DosCloseQueue(HQUEUE hq);
 
-// ---- Sessions (child processes) ------------------------------------------------------------------
+// ---- Sessions (child processes)
+// ------------------------------------------------------------------
 #define SSF_RELATED_INDEPENDENT 0
 #define SSF_RELATED_CHILD 1
 #define SSF_FGBG_FORE 0
@@ -160,26 +161,26 @@ APIRET DosCloseQueue(HQUEUE hq);
 #define SSF_CONTROL_SETPOS 0x8000
 
 typedef struct _STARTDATA {
-  USHORT Length;       // informational; every field below is read
-  USHORT Related;      // SSF_RELATED_*
-  USHORT FgBg;         // SSF_FGBG_* (no meaning on this host)
+  USHORT Length;   // informational; every field below is read
+  USHORT Related;  // SSF_RELATED_*
+  USHORT FgBg;     // SSF_FGBG_* (no meaning on this host)
   USHORT TraceOpt;
-  PSZ PgmTitle;        // no meaning for programs without windows
-  PSZ PgmName;         // drive form; a bare name is looked up in PATH
-  PBYTE PgmInputs;     // the parameter string, split as described below
-  PBYTE TermQ;         // name of the termination queue of a related session
-  PBYTE Environment;   // 0: this program's; else "N=V\0N=V\0\0"
+  PSZ PgmTitle;       // no meaning for programs without windows
+  PSZ PgmName;        // drive form; a bare name is looked up in PATH
+  PBYTE PgmInputs;    // the parameter string, split as described below
+  PBYTE TermQ;        // name of the termination queue of a related session
+  PBYTE Environment;  // 0: this program's; else "N=V\0N=V\0\0"
   USHORT InheritOpt;
   USHORT SessionType;
   PSZ IconFile;
   ULONG PgmHandle;
-  USHORT PgmControl;   // SSF_CONTROL_* (no meaning for programs without windows)
+  USHORT PgmControl;  // SSF_CONTROL_* (no meaning for programs without windows)
   USHORT InitXPos;
   USHORT InitYPos;
   USHORT InitXSize;
   USHORT InitYSize;
   USHORT Reserved;
-  PSZ ObjectBuffer;    // receives the name of a module that failed to load
+  PSZ ObjectBuffer;  // receives the name of a module that failed to load
   ULONG ObjectBuffLen;
 } STARTDATA, *PSTARTDATA;
 

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "bsedos.h"
-#include "pmdef.h"
-#include "pmwin.h"
-#include "pmgpi.h"
-#include "pmres.h"
-#include "pmprf.h"
 #include "pmctl.h"
+#include "pmdef.h"
 #include "pmdlg.h"
 #include "pmdrg.h"
+#include "pmgpi.h"
 #include "pmmenu.h"
+#include "pmprf.h"
+#include "pmres.h"
+#include "pmwin.h"

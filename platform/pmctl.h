@@ -17,7 +17,7 @@
 #define BS_USERBUTTON 0x0007UL
 #define BS_PRIMARYSTYLES 0x000FUL
 #define BS_TEXT 0x0010UL
-#define BS_BITMAP 0x0040UL       // text "#id": the bitmap id to show
+#define BS_BITMAP 0x0040UL  // text "#id": the bitmap id to show
 #define BS_HELP 0x0100UL
 #define BS_DEFAULT 0x0400UL
 #define BS_NOPOINTERFOCUS 0x0800UL  // a click does not take the focus
@@ -26,8 +26,8 @@
 #define BM_QUERYCHECKINDEX 0x0121  // index of the checked radio button of the group, or -1
 #define BM_QUERYHILITE 0x0122
 #define BM_SETHILITE 0x0123
-#define BM_QUERYCHECK 0x0124       // 0, 1 (or 2 for three-state)
-#define BM_SETCHECK 0x0125         // mp1 the new state; returns the old one; no notification
+#define BM_QUERYCHECK 0x0124  // 0, 1 (or 2 for three-state)
+#define BM_SETCHECK 0x0125    // mp1 the new state; returns the old one; no notification
 #define BM_SETDEFAULT 0x0126
 
 #define BN_CLICKED 1
@@ -37,7 +37,7 @@
 #define SS_TEXT 0x0001UL
 #define SS_GROUPBOX 0x0002UL
 #define SS_ICON 0x0003UL
-#define SS_BITMAP 0x0004UL   // text "#id": the bitmap id to show
+#define SS_BITMAP 0x0004UL  // text "#id": the bitmap id to show
 #define SS_FGNDRECT 0x0005UL
 #define SS_HALFTONERECT 0x0006UL
 #define SS_BKGNDRECT 0x0007UL
@@ -60,10 +60,10 @@
 #define ES_COMMAND 0x0040UL
 #define ES_UNREADABLE 0x0080UL
 
-#define EM_QUERYCHANGED 0x0140   // TRUE when the text changed since the last query
+#define EM_QUERYCHANGED 0x0140  // TRUE when the text changed since the last query
 #define EM_QUERYSEL 0x0141
 #define EM_SETSEL 0x0142
-#define EM_SETTEXTLIMIT 0x0143   // mp1 the most characters the user can type
+#define EM_SETTEXTLIMIT 0x0143  // mp1 the most characters the user can type
 #define EM_QUERYTEXTLIMIT 0x0144
 #define EM_SETREADONLY 0x0145
 #define EM_QUERYREADONLY 0x0146
@@ -83,14 +83,14 @@
 #define LS_EXTENDEDSEL 0x0010UL
 
 #define LM_QUERYITEMCOUNT 0x0160
-#define LM_INSERTITEM 0x0161       // mp1 index or LIT_END/LIT_SORT*, mp2 text; returns the index
+#define LM_INSERTITEM 0x0161  // mp1 index or LIT_END/LIT_SORT*, mp2 text; returns the index
 #define LM_SETTOPINDEX 0x0162
-#define LM_DELETEITEM 0x0163       // mp1 index; returns the items left
-#define LM_SELECTITEM 0x0164       // mp1 index (LIT_NONE: every item), mp2 TRUE select / FALSE
-#define LM_QUERYSELECTION 0x0165   // mp1 LIT_FIRST or the index to search after
+#define LM_DELETEITEM 0x0163      // mp1 index; returns the items left
+#define LM_SELECTITEM 0x0164      // mp1 index (LIT_NONE: every item), mp2 TRUE select / FALSE
+#define LM_QUERYSELECTION 0x0165  // mp1 LIT_FIRST or the index to search after
 #define LM_SETITEMTEXT 0x0166
 #define LM_QUERYITEMTEXTLENGTH 0x0167
-#define LM_QUERYITEMTEXT 0x0168    // mp1 MPFROM2SHORT(index, cchMax), mp2 buffer
+#define LM_QUERYITEMTEXT 0x0168  // mp1 MPFROM2SHORT(index, cchMax), mp2 buffer
 #define LM_SETITEMHANDLE 0x0169
 #define LM_QUERYITEMHANDLE 0x016A
 #define LM_SEARCHSTRING 0x016B

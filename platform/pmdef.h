@@ -97,7 +97,7 @@ typedef MRESULT (*PFNWP)(HWND, ULONG, MPARAM, MPARAM);
 #define LONGFROMMR(mr) ((ULONG)(uintptr_t)(mr))
 
 #define MAKEULONG(lo, hi) ((ULONG)(((ULONG)(USHORT)(hi) << 16) | (USHORT)(lo)))
-#define LOUSHORT(l) ((USHORT)((ULONG)(l) & 0xFFFF))
+#define LOUSHORT(l) ((USHORT)((ULONG)(l)&0xFFFF))
 #define HIUSHORT(l) ((USHORT)((ULONG)(l) >> 16))
 
 // ---- Geometry -----------------------------------------------------------

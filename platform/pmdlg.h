@@ -39,11 +39,11 @@ LONG WinQueryDlgItemTextLength(HWND hwndDlg, ULONG idItem);
 BOOL WinMapDlgPoints(HWND hwndDlg, PPOINTL prgwptl, ULONG cwpt, BOOL fCalcWindowCoords);
 
 // ---- Presentation parameters ------------------------------------------------------
-#define PP_FOREGROUNDCOLOR 1L      // ULONG RGB value 0x00RRGGBB
+#define PP_FOREGROUNDCOLOR 1L  // ULONG RGB value 0x00RRGGBB
 #define PP_FOREGROUNDCOLORINDEX 2L
-#define PP_BACKGROUNDCOLOR 3L      // ULONG RGB value 0x00RRGGBB
+#define PP_BACKGROUNDCOLOR 3L  // ULONG RGB value 0x00RRGGBB
 #define PP_BACKGROUNDCOLORINDEX 4L
-#define PP_FONTNAMESIZE 15L        // "8.Helv": point size, a dot, the face name
+#define PP_FONTNAMESIZE 15L  // "8.Helv": point size, a dot, the face name
 
 #define QPF_NOINHERIT 0x0001  // only the window's own value, not its parents'
 #define QPF_ID1COLORINDEX 0x0002
@@ -57,8 +57,8 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
 BOOL WinRemovePresParam(HWND hwnd, ULONG id);
 // Looks for id1, then id2 (0: none), on the window and then its parents
 // unless QPF_NOINHERIT; copies the value and returns its size, 0 if absent.
-ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf,
-                        PVOID pbBuf, ULONG fs);
+ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf,
+                        ULONG fs);
 
 // ---- Help ---------------------------------------------------------------------------------
 // The program creates no help instance; associating one with 0 releases

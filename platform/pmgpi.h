@@ -66,8 +66,8 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* 
 #define DT_MNEMONIC 0x2000
 #define DT_WORDBREAK 0x4000
 #define DT_ERASERECT 0x8000
-LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore,
-                 LONG clrBack, ULONG flCmd);
+LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
+                 ULONG flCmd);
 
 // ---- Devices and presentation spaces -----------------------------------------------------
 #define OD_QUEUED 2L
@@ -76,8 +76,7 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
 #define OD_METAFILE 7L
 #define OD_MEMORY 8L
 typedef PSZ* PDEVOPENDATA;
-HDC DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdopData,
-              HDC hdcComp);
+HDC DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdopData, HDC hdcComp);
 HPS DevCloseDC(HDC hdc);
 
 #define PU_ARBITRARY 0x0004L
@@ -105,8 +104,8 @@ LONG GpiLine(HPS hps, PPOINTL pptlEndPoint);
 #define CHS_VECTOR 0x0002L
 #define CHS_LEAVEPOS 0x0008L
 #define CHS_CLIP 0x0010L
-LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions,
-                        LONG lCount, PCCH pchString, PLONG alAdx);
+LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount,
+                        PCCH pchString, PLONG alAdx);
 
 #define TXTBOX_TOPLEFT 0L
 #define TXTBOX_BOTTOMLEFT 1L

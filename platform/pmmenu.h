@@ -40,19 +40,20 @@ typedef struct _MENUITEM {
 } MENUITEM, *PMENUITEM;
 
 // ---- Menu messages ---------------------------------------------------------------------
-#define MM_INSERTITEM 0x0180         // mp1 PMENUITEM, mp2 text; returns the position
-#define MM_DELETEITEM 0x0181         // mp1 MPFROM2SHORT(id, fIncludeSubmenus)
-#define MM_QUERYITEM 0x0182          // mp1 MPFROM2SHORT(id, fIncludeSubmenus), mp2 PMENUITEM
+#define MM_INSERTITEM 0x0180  // mp1 PMENUITEM, mp2 text; returns the position
+#define MM_DELETEITEM 0x0181  // mp1 MPFROM2SHORT(id, fIncludeSubmenus)
+#define MM_QUERYITEM 0x0182   // mp1 MPFROM2SHORT(id, fIncludeSubmenus), mp2 PMENUITEM
 #define MM_SETITEM 0x0183
 #define MM_QUERYITEMCOUNT 0x0184
 #define MM_REMOVEITEM 0x0188
-#define MM_QUERYITEMTEXT 0x018B      // mp1 MPFROM2SHORT(id, cchMax), mp2 buffer
+#define MM_QUERYITEMTEXT 0x018B  // mp1 MPFROM2SHORT(id, cchMax), mp2 buffer
 #define MM_QUERYITEMTEXTLENGTH 0x018C
-#define MM_SETITEMTEXT 0x018E        // mp1 id, mp2 text
+#define MM_SETITEMTEXT 0x018E  // mp1 id, mp2 text
 #define MM_ITEMPOSITIONFROMID 0x018F
 #define MM_ITEMIDFROMPOSITION 0x0190
-#define MM_QUERYITEMATTR 0x0191      // mp1 MPFROM2SHORT(id, fIncludeSubmenus), mp2 mask
-#define MM_SETITEMATTR 0x0192        // mp1 MPFROM2SHORT(id, fIncludeSubmenus), mp2 MPFROM2SHORT(mask, data)
+#define MM_QUERYITEMATTR 0x0191  // mp1 MPFROM2SHORT(id, fIncludeSubmenus), mp2 mask
+#define MM_SETITEMATTR \
+  0x0192  // mp1 MPFROM2SHORT(id, fIncludeSubmenus), mp2 MPFROM2SHORT(mask, data)
 #define MM_ISITEMVALID 0x0193
 
 // ---- Loading and showing -------------------------------------------------------------------

@@ -29,8 +29,8 @@ BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer,
 // Copies the text of the value, or pszDefault (null: "") when it is absent,
 // into pBuffer, cut to cchBufferMax - 1 bytes and zero-terminated. Returns the
 // bytes placed in the buffer including the zero byte, 0 when nothing was.
-ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault,
-                            PVOID pBuffer, ULONG cchBufferMax);
+ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
+                            ULONG cchBufferMax);
 
 // Size in bytes of what PrfQueryProfileData would give whole. FALSE (and
 // *pulReqLen untouched) when the application or key is absent.
@@ -42,5 +42,4 @@ BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
 
 // Writes cchDataLength bytes as a binary value. Null data removes the key;
 // no key and no data removes the whole application.
-BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pData,
-                         ULONG cchDataLength);
+BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pData, ULONG cchDataLength);

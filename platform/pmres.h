@@ -28,7 +28,7 @@ typedef struct _TWDLGITEM {
   ULONG id;
   LONG x, y, cx, cy;
   ULONG flStyle;
-  PCSZ pszFont = nullptr;   // presentation font ("8.Helv"), or null
+  PCSZ pszFont = nullptr;    // presentation font ("8.Helv"), or null
   PVOID pCtlData = nullptr;  // WM_CREATE's control data
 } TWDLGITEM;
 
@@ -40,8 +40,8 @@ typedef struct _TWDLGTEMPLATE {
   ULONG flFrame;  // FCF_*
   const TWDLGITEM* items;
   size_t cItems;
-  ULONG idFocus = 0;        // item that gets the focus; 0: none
-  PCSZ pszFont = nullptr;   // the dialog's presentation font, or null
+  ULONG idFocus = 0;       // item that gets the focus; 0: none
+  PCSZ pszFont = nullptr;  // the dialog's presentation font, or null
 } TWDLGTEMPLATE;
 
 // A menu template: items in order; an item of level n + 1 belongs to the
@@ -49,8 +49,8 @@ typedef struct _TWDLGTEMPLATE {
 typedef struct _TWMENUITEM {
   int level;
   ULONG id;
-  PCSZ pszText;      // null for separators
-  USHORT afStyle;    // MIS_*
+  PCSZ pszText;            // null for separators
+  USHORT afStyle;          // MIS_*
   USHORT afAttribute = 0;  // MIA_*
 } TWMENUITEM;
 
@@ -67,11 +67,11 @@ const TWMENUTEMPLATE* TwFindMenu(ULONG id);
 
 // Runs a registration at start-up, from a file of the resources library:
 //   TW_RESOURCES(RegisterMine) { TwRegisterBitmaps(...); }
-#define TW_RESOURCES(name)                                   \
-  static void name();                                        \
-  namespace {                                                \
-  struct name##_runner {                                     \
-    name##_runner() { name(); }                              \
-  } name##_instance;                                         \
-  }                                                          \
+#define TW_RESOURCES(name)      \
+  static void name();           \
+  namespace {                   \
+  struct name##_runner {        \
+    name##_runner() { name(); } \
+  } name##_instance;            \
+  }                             \
   static void name()

@@ -7,23 +7,23 @@
 #define CCHMAXPATH 260
 
 // FILEDLG.fl
-#define FDS_CENTER 0x00000001         // centred on the owner
+#define FDS_CENTER 0x00000001  // centred on the owner
 #define FDS_OPEN_DIALOG 0x00000100
 #define FDS_SAVEAS_DIALOG 0x00000200
-#define FDS_MULTIPLESEL 0x00000400    // several files may be chosen (open only)
+#define FDS_MULTIPLESEL 0x00000400  // several files may be chosen (open only)
 
 typedef PSZ APSZ[1];
 typedef APSZ* PAPSZ;
 
 typedef struct _FILEDLG {
-  ULONG cbSize;        // informational; every field below is read
-  ULONG fl;            // FDS_*
+  ULONG cbSize;  // informational; every field below is read
+  ULONG fl;      // FDS_*
   ULONG ulUser;
-  LONG lReturn;        // out: DID_OK or DID_CANCEL
-  LONG lSRC;           // out: 0, or why the dialog could not be shown
-  PSZ pszTitle;        // null: "Open" or "Save As"
-  PSZ pszOKButton;     // null: the dialog's own text
-  PFNWP pfnDlgProc;    // not called: the dialog is not customised
+  LONG lReturn;      // out: DID_OK or DID_CANCEL
+  LONG lSRC;         // out: 0, or why the dialog could not be shown
+  PSZ pszTitle;      // null: "Open" or "Save As"
+  PSZ pszOKButton;   // null: the dialog's own text
+  PFNWP pfnDlgProc;  // not called: the dialog is not customised
   PSZ pszIType;
   PAPSZ papszITypeList;
   PSZ pszIDrive;

@@ -49,9 +49,9 @@ typedef struct _CREATESTRUCT {
   HWND hwndParent;
 } CREATESTRUCT, *PCREATESTRUCT;
 
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
-                     LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind,
-                     ULONG id, PVOID pCtlData, PVOID pPresParams);
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
+                     LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
+                     PVOID pCtlData, PVOID pPresParams);
 BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
@@ -78,10 +78,9 @@ BOOL WinIsWindowEnabled(HWND hwnd);
 // ---- Messages ----------------------------------------------------------------------
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
-               ULONG msgFilterLast);
-BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
-                ULONG msgFilterLast, ULONG fl);
+BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast,
+                ULONG fl);
 MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 BOOL WinInSendMsg(HAB hab);
 #define PM_REMOVE 0x0001
@@ -92,8 +91,7 @@ ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
 BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 
 // ---- Position, visibility, focus -----------------------------------------------------------
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                     ULONG fl);
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
 BOOL WinShowWindow(HWND hwnd, BOOL fShow);
@@ -138,5 +136,5 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 #define MBID_ERROR 0xFFFF
 
 // Shown by the GUI thread whatever thread asks; the caller waits for the answer.
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
-                    ULONG idWindow, ULONG flStyle);
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                    ULONG flStyle);

@@ -26,7 +26,7 @@ static ULONG Status = QS_EMPTY;
 static LIST_DATA* pCurSong = nullptr;
 static LIST_DATA* pSongList = nullptr;  // chosen to start next; meaningful while switching
 static SHORT sQueSize = 0;
-static SHORT sQueCur = 0;  // position of pSongList while switching, else of pCurSong
+static SHORT sQueCur = 0;       // position of pSongList while switching, else of pCurSong
 static ULONG ulLastTicket = 0;  // ticket of the newest player thread
 
 // Confirmed deletions, in the order they were asked for. Each waits for the
@@ -44,16 +44,26 @@ static const CHAR szErrorCaption[] = "Tunewell: Error!";
 static void ShowPosition(HWND hwndIZ, SHORT sPos) {
   WinSendMsg(hwndIZ, IZM_SETQUECUR, MPFROMSHORT(sPos), MPVOID);
 }
-static void ShowSize(HWND hwndIZ) { WinSendMsg(hwndIZ, IZM_SETQUETOT, MPFROMSHORT(sQueSize), MPVOID); }
+static void ShowSize(HWND hwndIZ) {
+  WinSendMsg(hwndIZ, IZM_SETQUETOT, MPFROMSHORT(sQueSize), MPVOID);
+}
 static void ShowSong(HWND hwndIZ) {
   WinSendMsg(hwndIZ, IZM_SETSONG, pCurSong ? MPFROMP(FNOnly(pCurSong->pszFile)) : MPVOID, MPVOID);
 }
-static void ShowIdle(HWND hwndIZ) { WinSendMsg(hwndIZ, IZM_SETSONG, MPVOID, MPVOID); }
-static void ShowStopped(HWND hwndIZ) { WinSendMsg(hwndIZ, IZM_STOPPED, MPVOID, MPVOID); }
+static void ShowIdle(HWND hwndIZ) {
+  WinSendMsg(hwndIZ, IZM_SETSONG, MPVOID, MPVOID);
+}
+static void ShowStopped(HWND hwndIZ) {
+  WinSendMsg(hwndIZ, IZM_STOPPED, MPVOID, MPVOID);
+}
 
 // ---- Walking the list --------------------------------------------------------------
-static LIST_DATA* NextOf(LIST_DATA* pSong) { return pSong ? pSong->Next : rootSong; }
-static LIST_DATA* PreviousOf(LIST_DATA* pSong) { return pSong ? pSong->Previous : nullptr; }
+static LIST_DATA* NextOf(LIST_DATA* pSong) {
+  return pSong ? pSong->Next : rootSong;
+}
+static LIST_DATA* PreviousOf(LIST_DATA* pSong) {
+  return pSong ? pSong->Previous : nullptr;
+}
 
 static BOOL IsInList(const LIST_DATA* pSong) {
   for (LIST_DATA* p = rootSong; p; p = p->Next)
@@ -115,9 +125,7 @@ static MRESULT StartStep(HWND hwndIZ) {
   ShowSize(hwndIZ);
   if (!pSongList) return 0;
   switch (Status) {
-    case QS_STOPPED:
-      StartSong(hwndIZ);
-      break;
+    case QS_STOPPED: StartSong(hwndIZ); break;
     case QS_SWITCHING:
       StopSession();  // the chosen song starts at the end notice
       break;
@@ -297,8 +305,9 @@ static void DeleteFiles(HWND hwnd, ULONG ulTicket) {
     if (strFile.empty()) continue;
     APIRET rc = DosDelete(strFile.c_str() + 1);  // skip the leading quote
     if (rc == ERROR_SHARING_VIOLATION) {
-      WinMessageBox(HWND_DESKTOP, hwnd, "Unable to delete, file is locked..\n(Common for MP3 players!)",
-                    szErrorCaption, 0, MB_OK | MB_MOVEABLE);
+      WinMessageBox(HWND_DESKTOP, hwnd,
+                    "Unable to delete, file is locked..\n(Common for MP3 players!)", szErrorCaption,
+                    0, MB_OK | MB_MOVEABLE);
     } else if (rc != NO_ERROR) {
       CHAR szText[120];
       snprintf(szText, sizeof(szText),
@@ -393,17 +402,14 @@ MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
   // Stop and the end notice come with the control window; everything else
   // updates the info zone of the control window found through SharedHwnd.
   HWND hwndMain = (SharedHwnd && *SharedHwnd) ? *SharedHwnd : hwnd;
-  HWND hwndIZ = WinWindowFromID((cmd == CMD_STOP || cmd == CMD_ENDED) ? hwnd : hwndMain, ID_INFOZONE);
+  HWND hwndIZ =
+      WinWindowFromID((cmd == CMD_STOP || cmd == CMD_ENDED) ? hwnd : hwndMain, ID_INFOZONE);
   PCSZ pszFile = static_cast<PCSZ>(pszNewSong);
   switch (cmd) {
-    case CMD_NEWSONG:
-      return pszFile ? QueueNewSong(hwndIZ, pszFile) : MRVOID;
-    case CMD_PLAYNOW:
-      return PlayNow(hwndIZ, reinterpret_cast<ULONG_PTR>(pszNewSong));
-    case CMD_INSERT:
-      return pszFile ? InsertSong(hwndIZ, pszFile) : MRVOID;
-    case CMD_APPEND:
-      return pszFile ? AppendSong(hwndIZ, pszFile) : MRVOID;
+    case CMD_NEWSONG: return pszFile ? QueueNewSong(hwndIZ, pszFile) : MRVOID;
+    case CMD_PLAYNOW: return PlayNow(hwndIZ, reinterpret_cast<ULONG_PTR>(pszNewSong));
+    case CMD_INSERT: return pszFile ? InsertSong(hwndIZ, pszFile) : MRVOID;
+    case CMD_APPEND: return pszFile ? AppendSong(hwndIZ, pszFile) : MRVOID;
     case CMD_DELETE:
       if (pCurSong) DelFiles.push_back({pCurSong->pszFile, ulLastTicket});
       return 0;
@@ -417,10 +423,8 @@ MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
         if (ulTicket != ulLastTicket || ulStopTicket >= ulTicket) return 0;
       }
       return Stop(hwndIZ);
-    case CMD_NEXT:
-      return Step(hwndIZ, TRUE);
-    case CMD_PREVIOUS:
-      return Step(hwndIZ, FALSE);
+    case CMD_NEXT: return Step(hwndIZ, TRUE);
+    case CMD_PREVIOUS: return Step(hwndIZ, FALSE);
     case CMD_ENDED:
       return SessionEnded(hwnd, static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(pszNewSong)));
     case CMD_PLAY:
@@ -432,10 +436,8 @@ MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
         sQueCur = PositionOf(pSongList);
       }
       return StartStep(hwndIZ);
-    case CMD_CURSONG:
-      return MRFROMP(pCurSong);
-    case CMD_REMOVE:
-      return RemoveSong(hwndIZ, static_cast<LIST_DATA*>(pszNewSong));
+    case CMD_CURSONG: return MRFROMP(pCurSong);
+    case CMD_REMOVE: return RemoveSong(hwndIZ, static_cast<LIST_DATA*>(pszNewSong));
   }
   return 0;
 }

@@ -14,7 +14,7 @@
 #include "display/infozone.h"
 
 // ---- To the queue view -------------------------------------------------------------
-#define QVM_INIT (WM_USER + 7)         // to the frame, then its container
-#define QVM_ADDSONG (WM_USER + 8)      // mp1 the added LIST_DATA, mp2 the one it follows or 0
-#define QVM_REMOVEALL (WM_USER + 9)    // all songs were removed
-#define QVM_QUERYTARGET (WM_USER + 10) // reply: LIST_DATA of the target row, or 0
+#define QVM_INIT (WM_USER + 7)          // to the frame, then its container
+#define QVM_ADDSONG (WM_USER + 8)       // mp1 the added LIST_DATA, mp2 the one it follows or 0
+#define QVM_REMOVEALL (WM_USER + 9)     // all songs were removed
+#define QVM_QUERYTARGET (WM_USER + 10)  // reply: LIST_DATA of the target row, or 0

@@ -130,9 +130,10 @@ static void PlaySong(ULONG ulTicket, PCSZ pszFile) {
   if (!pPlayer) {
     free(pszWork);
     WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP(pszName), MPVOID);
-    Report("No Player specfied for this file type.\n"
-           "Click Setup to associate a player to this file type.",
-           "Tunewell: Warning!");
+    Report(
+        "No Player specfied for this file type.\n"
+        "Click Setup to associate a player to this file type.",
+        "Tunewell: Warning!");
     StopQueue(ulTicket);
     return;
   }

@@ -112,7 +112,9 @@ PCSZ FNOnly(PCSZ pszPath) {
   return p;
 }
 
-PSZ FNOnly(PSZ pszPath) { return const_cast<PSZ>(FNOnly(static_cast<PCSZ>(pszPath))); }
+PSZ FNOnly(PSZ pszPath) {
+  return const_cast<PSZ>(FNOnly(static_cast<PCSZ>(pszPath)));
+}
 
 ULONG isSongList(PCSZ pszFileName) {
   static const CHAR szExt[] = ".twl";

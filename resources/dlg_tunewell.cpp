@@ -49,4 +49,6 @@ const TWDLGTEMPLATE aDialogs[] = {
 
 }  // namespace
 
-TW_RESOURCES(RegisterTunewellDialogs) { TwRegisterDialogs(aDialogs, std::size(aDialogs)); }
+TW_RESOURCES(RegisterTunewellDialogs) {
+  TwRegisterDialogs(aDialogs, std::size(aDialogs));
+}

@@ -1,7 +1,5 @@
 // The info zone's LCD glyphs: XPM pictures drawn by scripts/make_glyphs.py.
 #include "platform/pmres.h"
-#include "resources/ids.h"
-
 #include "resources/glyphs/colon_dim.xpm"
 #include "resources/glyphs/colon_lit.xpm"
 #include "resources/glyphs/label_blank.xpm"
@@ -31,6 +29,7 @@
 #include "resources/glyphs/small_8.xpm"
 #include "resources/glyphs/small_9.xpm"
 #include "resources/glyphs/small_blank.xpm"
+#include "resources/ids.h"
 
 namespace {
 // The digit ids count down: 8007 is 9 ... 8015 is 1 (small: 8017 ... 8025).
@@ -68,4 +67,6 @@ const TWBITMAPRES aGlyphs[] = {
 static_assert(BMP_NUM_1 - 8 == BMP_NUM_9 && BMP_SNUM_1 - 8 == BMP_SNUM_9);
 }  // namespace
 
-TW_RESOURCES(RegisterGlyphs) { TwRegisterBitmaps(aGlyphs, sizeof aGlyphs / sizeof aGlyphs[0]); }
+TW_RESOURCES(RegisterGlyphs) {
+  TwRegisterBitmaps(aGlyphs, sizeof aGlyphs / sizeof aGlyphs[0]);
+}

@@ -28,4 +28,6 @@ const TWMENUTEMPLATE aMenus[] = {
 
 }  // namespace
 
-TW_RESOURCES(RegisterMenus) { TwRegisterMenus(aMenus, std::size(aMenus)); }
+TW_RESOURCES(RegisterMenus) {
+  TwRegisterMenus(aMenus, std::size(aMenus));
+}

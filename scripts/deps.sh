@@ -4,7 +4,7 @@
 set -e
 PKGS="build-essential cmake g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
 libclang-rt-14-dev qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick \
-mpg123 sox libsox-fmt-all"
+mpg123 sox libsox-fmt-all clang-format"
 # The desktop entry's checks: its validator and the MIME database tool.
 PKGS="$PKGS desktop-file-utils shared-mime-info"
 missing=""

@@ -50,7 +50,9 @@ static PSZ QueryINIString(PCSZ pszSection, PCSZ pszKey) {
 }
 
 // Heap copy of pszText, or null for an empty text.
-static void SetNonEmpty(PSZ* ppsz, PCSZ pszText) { SetOptionString(ppsz, *pszText ? pszText : nullptr); }
+static void SetNonEmpty(PSZ* ppsz, PCSZ pszText) {
+  SetOptionString(ppsz, *pszText ? pszText : nullptr);
+}
 
 // Copies at most cbMax - 1 bytes, never cutting a UTF-8 character in two.
 static void CopyCut(PSZ pszDest, PCSZ pszSrc, size_t cbMax) {
@@ -62,7 +64,6 @@ static void CopyCut(PSZ pszDest, PCSZ pszSrc, size_t cbMax) {
   memcpy(pszDest, pszSrc, cb);
   pszDest[cb] = '\0';
 }
-
 
 void LoadINI(void) {
   char szSection[16];
@@ -170,7 +171,8 @@ void SaveINI(void) {
       PrfWriteProfileString(hINIFile, szSection, "Params", pProg->szParams);
       WriteINIULong(szSection, "StartMinimized", pProg->fStrMin);
       WriteINIULong(szSection, "DOSProgram", pProg->fDOSProg);
-      if (pProg->pszExtentions) PrfWriteProfileString(hINIFile, szSection, "Extentions", pProg->pszExtentions);
+      if (pProg->pszExtentions)
+        PrfWriteProfileString(hINIFile, szSection, "Extentions", pProg->pszExtentions);
       pProg = pProg->next;
     } else {
       PrfWriteProfileData(hINIFile, szSection, nullptr, nullptr, 0);  // a stale section

@@ -90,7 +90,8 @@ ULONG SaveTWL(HWND hwnd, LIST_DATA* stList) {
   FILE* hFile = twfopen(FirstChosen(&fdg), "w");
   if (fdg.papszFQFilename) WinFreeFileDlgList(fdg.papszFQFilename);
   if (!hFile) return 0;
-  for (LIST_DATA* pSong = stList; pSong; pSong = pSong->Next) fprintf(hFile, "%s\n", pSong->pszFile + 1);
+  for (LIST_DATA* pSong = stList; pSong; pSong = pSong->Next)
+    fprintf(hFile, "%s\n", pSong->pszFile + 1);
   fclose(hFile);
   return 0;
 }

@@ -84,7 +84,6 @@ void SetStartPath(void) {
   SetOptionString(&GenOptions.pszDefaultPath, drive.c_str());
 }
 
-
 }  // namespace
 
 int main(void) {

@@ -17,7 +17,9 @@ struct ButtonData {
 std::mutex g_lock;
 std::unordered_map<HWND, ButtonData> g_buttons;
 
-ULONG Kind(ULONG style) { return style & BS_PRIMARYSTYLES; }
+ULONG Kind(ULONG style) {
+  return style & BS_PRIMARYSTYLES;
+}
 bool IsRadio(ULONG style) {
   return Kind(style) == BS_RADIOBUTTON || Kind(style) == BS_AUTORADIOBUTTON;
 }

@@ -20,8 +20,12 @@ std::map<HWND, std::map<ULONG, std::string>> g_presParams;
 
 }  // namespace
 
-void SetControlView(ControlView* view) { g_view = view ? view : &g_nullView; }
-ControlView& View() { return *g_view.load(); }
+void SetControlView(ControlView* view) {
+  g_view = view ? view : &g_nullView;
+}
+ControlView& View() {
+  return *g_view.load();
+}
 
 void RegisterControlClasses() {
   static std::once_flag once;
@@ -33,7 +37,9 @@ void RegisterControlClasses() {
   });
 }
 
-HWND OwnerOf(HWND hwnd) { return WinQueryWindow(hwnd, QW_OWNER); }
+HWND OwnerOf(HWND hwnd) {
+  return WinQueryWindow(hwnd, QW_OWNER);
+}
 
 void NotifyOwner(HWND hwnd, USHORT code) {
   HWND owner = OwnerOf(hwnd);
@@ -90,8 +96,8 @@ BOOL WinRemovePresParam(HWND hwnd, ULONG id) {
   return TRUE;
 }
 
-ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf,
-                        PVOID pbBuf, ULONG fs) {
+ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf,
+                        ULONG fs) {
   bool inherit = !(fs & QPF_NOINHERIT);
   for (HWND h = hwnd; h && h != HWND_DESKTOP && h != HWND_OBJECT;
        h = inherit ? WinQueryWindow(h, QW_PARENT) : 0) {
@@ -110,4 +116,6 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbB
   return 0;
 }
 
-BOOL WinAssociateHelpInstance(HWND, HWND) { return TRUE; }
+BOOL WinAssociateHelpInstance(HWND, HWND) {
+  return TRUE;
+}

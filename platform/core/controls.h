@@ -31,8 +31,12 @@ inline LONG DlgFontAvgCharWidth() {
   return WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) <= 800 ? 6 : 8;
 }
 constexpr LONG kDlgFontCharHeight = 16;
-inline LONG DlgUnitsToPixelsX(LONG du) { return du * DlgFontAvgCharWidth() / 4; }
-inline LONG DlgUnitsToPixelsY(LONG du) { return du * kDlgFontCharHeight / 8; }
+inline LONG DlgUnitsToPixelsX(LONG du) {
+  return du * DlgFontAvgCharWidth() / 4;
+}
+inline LONG DlgUnitsToPixelsY(LONG du) {
+  return du * kDlgFontCharHeight / 8;
+}
 
 // Registers the class procedures of the standard controls and menus (once;
 // later calls do nothing). Dialog and menu loading call it.
@@ -104,7 +108,8 @@ void ListBoxUserSelect(HWND hwnd, LONG index);
 // Enter or a double click on the selection: LN_ENTER.
 void ListBoxUserEnter(HWND hwnd);
 
-// ---- Menus ---------------------------------------------------------------------------------------
+// ---- Menus
+// ---------------------------------------------------------------------------------------
 struct MenuItemInfo {
   USHORT id = 0;
   USHORT afStyle = 0;
@@ -114,8 +119,9 @@ struct MenuItemInfo {
 };
 std::vector<MenuItemInfo> MenuItems(HWND hwndMenu);
 
-// ---- Presentation parameters ---------------------------------------------------------------------
-// The window's own value (inherit: or its nearest parent's); false if none.
+// ---- Presentation parameters
+// --------------------------------------------------------------------- The window's own value
+// (inherit: or its nearest parent's); false if none.
 bool QueryPresParam(HWND hwnd, ULONG id, std::string* value, bool inherit = true);
 
 }  // namespace tw::core

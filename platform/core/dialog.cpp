@@ -42,10 +42,10 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULON
   if (!hwndParent) hwndParent = HWND_DESKTOP;
   // Shown only after WM_INITDLG, as the template asks.
   FRAMECDATA fcd{static_cast<USHORT>(sizeof(FRAMECDATA)), t->flFrame, 0, 0};
-  HWND hwnd = WinCreateWindow(hwndParent, WC_FRAME, t->pszTitle, t->flStyle & ~WS_VISIBLE,
-                              DlgUnitsToPixelsX(t->x), DlgUnitsToPixelsY(t->y),
-                              DlgUnitsToPixelsX(t->cx), DlgUnitsToPixelsY(t->cy), hwndOwner,
-                              HWND_TOP, t->id, &fcd, nullptr);
+  HWND hwnd =
+      WinCreateWindow(hwndParent, WC_FRAME, t->pszTitle, t->flStyle & ~WS_VISIBLE,
+                      DlgUnitsToPixelsX(t->x), DlgUnitsToPixelsY(t->y), DlgUnitsToPixelsX(t->cx),
+                      DlgUnitsToPixelsY(t->cy), hwndOwner, HWND_TOP, t->id, &fcd, nullptr);
   if (!hwnd) return 0;
   {
     std::lock_guard g(g_lock);
@@ -64,10 +64,10 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULON
   for (size_t i = 0; i < t->cItems; ++i) {
     const TWDLGITEM& it = t->items[i];
     // Template order is z-order from the top, and so the tab order.
-    HWND item = WinCreateWindow(hwnd, it.pszClass, it.pszText, it.flStyle,
-                                DlgUnitsToPixelsX(it.x), DlgUnitsToPixelsY(it.y),
-                                DlgUnitsToPixelsX(it.cx), DlgUnitsToPixelsY(it.cy), hwnd,
-                                HWND_BOTTOM, it.id, it.pCtlData, nullptr);
+    HWND item =
+        WinCreateWindow(hwnd, it.pszClass, it.pszText, it.flStyle, DlgUnitsToPixelsX(it.x),
+                        DlgUnitsToPixelsY(it.y), DlgUnitsToPixelsX(it.cx), DlgUnitsToPixelsY(it.cy),
+                        hwnd, HWND_BOTTOM, it.id, it.pCtlData, nullptr);
     if (item && it.pszFont)
       WinSetPresParam(item, PP_FONTNAMESIZE, static_cast<ULONG>(strlen(it.pszFont) + 1),
                       const_cast<char*>(it.pszFont));

@@ -94,7 +94,9 @@ PDRAGINFO Create(const std::vector<DragFile>& files, LONG x, LONG y) {
   return p;
 }
 
-void Release(PDRAGINFO pdinfo) { Free(pdinfo); }
+void Release(PDRAGINFO pdinfo) {
+  Free(pdinfo);
+}
 
 size_t LiveCount() {
   std::lock_guard g(g_lock);
@@ -159,4 +161,6 @@ ULONG DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer) {
   return static_cast<ULONG>(cb);
 }
 
-BOOL DrgFreeDraginfo(PDRAGINFO pdinfo) { return tw::drag::Free(pdinfo) ? TRUE : FALSE; }
+BOOL DrgFreeDraginfo(PDRAGINFO pdinfo) {
+  return tw::drag::Free(pdinfo) ? TRUE : FALSE;
+}

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../pmwin.h"
 #include "../pmdrg.h"
+#include "../pmwin.h"
 
 namespace tw::drag {
 

@@ -41,9 +41,9 @@ std::string CurrentDirectory() {
 // The request's directory, patterns and name from szFullFile (or the long
 // filter): "[dir\]pattern;pattern" or "[dir\]name".
 void ParseInitial(const FILEDLG& fd, FileDialogRequest* req) {
-  std::string strText = fd.pszIFilter ? std::string(fd.pszIFilter)
-                                      : std::string(fd.szFullFile, strnlen(fd.szFullFile,
-                                                                           CCHMAXPATH));
+  std::string strText = fd.pszIFilter
+                            ? std::string(fd.pszIFilter)
+                            : std::string(fd.szFullFile, strnlen(fd.szFullFile, CCHMAXPATH));
   std::string strFirst = strText.substr(0, strText.find(';'));
   size_t iSlash = strFirst.find_last_of("\\/");
   if (iSlash == std::string::npos && strFirst.size() >= 2 && strFirst[1] == ':') iSlash = 1;

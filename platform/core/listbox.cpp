@@ -247,9 +247,9 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
               for (char& c : *s)
                 if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
           }
-          bool hit = (fl & LSS_SUBSTRING)  ? a.find(b) != std::string::npos
-                     : (fl & LSS_PREFIX) ? a.compare(0, b.size(), b) == 0
-                                         : a == b;
+          bool hit = (fl & LSS_SUBSTRING) ? a.find(b) != std::string::npos
+                     : (fl & LSS_PREFIX)  ? a.compare(0, b.size(), b) == 0
+                                          : a == b;
           if (hit) {
             found = i;
             return;

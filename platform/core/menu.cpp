@@ -55,8 +55,8 @@ bool WithItem(HWND menu, USHORT id, bool deep, F fn, bool changes = false) {
 }
 
 HWND CreateMenu(HWND parent, HWND owner, ULONG id) {
-  return WinCreateWindow(parent, WC_MENU, nullptr, 0, 0, 0, 0, 0, owner, HWND_BOTTOM, id,
-                         nullptr, nullptr);
+  return WinCreateWindow(parent, WC_MENU, nullptr, 0, 0, 0, 0, 0, owner, HWND_BOTTOM, id, nullptr,
+                         nullptr);
 }
 
 SHORT InsertItem(HWND menu, const MENUITEM& mi, PCSZ text) {
@@ -166,8 +166,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMSHORT(FALSE);
       std::lock_guard g(g_lock);
       const MenuItemInfo& it = g_menus[at][pos];
-      *mi = MENUITEM{static_cast<SHORT>(pos), it.afStyle, it.afAttribute, it.id,
-                     it.hwndSubMenu, 0};
+      *mi = MENUITEM{static_cast<SHORT>(pos), it.afStyle, it.afAttribute, it.id, it.hwndSubMenu, 0};
       return MRFROMSHORT(TRUE);
     }
     case MM_QUERYITEMCOUNT: {
@@ -176,9 +175,12 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_SETITEMATTR: {
       USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
-      bool ok = WithItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, [&](MenuItemInfo& it) {
-        it.afAttribute = static_cast<USHORT>((it.afAttribute & ~mask) | (data & mask));
-      }, true);
+      bool ok = WithItem(
+          hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0,
+          [&](MenuItemInfo& it) {
+            it.afAttribute = static_cast<USHORT>((it.afAttribute & ~mask) | (data & mask));
+          },
+          true);
       return MRFROMSHORT(ok);
     }
     case MM_QUERYITEMATTR: {
@@ -189,7 +191,8 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_SETITEMTEXT: {
       std::string text = mp2 ? static_cast<PCSZ>(mp2) : "";
-      bool ok = WithItem(hwnd, SHORT1FROMMP(mp1), true, [&](MenuItemInfo& it) { it.text = text; }, true);
+      bool ok = WithItem(
+          hwnd, SHORT1FROMMP(mp1), true, [&](MenuItemInfo& it) { it.text = text; }, true);
       return MRFROMSHORT(ok);
     }
     case MM_QUERYITEMTEXTLENGTH: {

@@ -438,8 +438,8 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
     before = w->update;
   }
   Trace("disp", pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
-  MRESULT r = CallWithDelivery(q, Delivery::kPosted, pqmsg->hwnd, pqmsg->msg, pqmsg->mp1,
-                               pqmsg->mp2);
+  MRESULT r =
+      CallWithDelivery(q, Delivery::kPosted, pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
   if (paint) {
     // A procedure that ignored WM_PAINT would get it again at once, forever.
     std::lock_guard g(state().lock);
@@ -493,10 +493,11 @@ BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
   return TRUE;
 }
 
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
-                    ULONG idWindow, ULONG flStyle) {
-  tw::MessageBoxRequest req{hwndParent, hwndOwner, pszText ? pszText : "",
-                            pszCaption ? pszCaption : "", idWindow, flStyle};
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                    ULONG flStyle) {
+  tw::MessageBoxRequest req{
+      hwndParent, hwndOwner, pszText ? pszText : "", pszCaption ? pszCaption : "",
+      idWindow,   flStyle};
   tw::MessageBoxAnswerer answer = tw::messageBoxAnswerer();
   if (answer) return answer(req);
   ULONG result = MBID_ERROR;

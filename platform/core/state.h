@@ -50,7 +50,7 @@ struct Queue {
   std::vector<Timer> timers;
   std::thread::id thread;
   HAB hab = 0;
-  HMQ hmq = 0;     // 0 for an implicit queue (a thread that only sends)
+  HMQ hmq = 0;  // 0 for an implicit queue (a thread that only sends)
   bool gui = false;
   bool alive = true;
   bool woken = false;
@@ -106,7 +106,7 @@ ULONG NewHandle();  // caller holds state().lock
 // (used while it waits in a cross-thread send).
 std::shared_ptr<Queue> CurrentQueue(bool implicit = false);
 
-Window* FindWindow(HWND hwnd);  // caller holds state().lock
+Window* FindWindow(HWND hwnd);              // caller holds state().lock
 std::vector<HWND>* ChildList(HWND parent);  // caller holds state().lock
 
 // Queues work to another thread's queue and wakes it.

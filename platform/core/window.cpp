@@ -77,8 +77,12 @@ std::vector<HWND>* ChildList(HWND parent) {
   return w ? &w->children : nullptr;
 }
 
-void SetRemoteWindows(RemoteWindows* remote) { g_remote = remote; }
-RemoteWindows* GetRemoteWindows() { return g_remote; }
+void SetRemoteWindows(RemoteWindows* remote) {
+  g_remote = remote;
+}
+RemoteWindows* GetRemoteWindows() {
+  return g_remote;
+}
 
 bool QueryWindowInfo(HWND hwnd, WindowInfo* info) {
   std::lock_guard g(state().lock);
@@ -133,8 +137,7 @@ void NoteWindowText(HWND hwnd, const std::string& text) {
 
 using namespace tw::core;
 
-BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                      ULONG cbWindowData) {
+BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
   if (!pszClassName || !*pszClassName) return FALSE;
   std::lock_guard g(state().lock);
   ClassRec& c = state().classes[pszClassName];
@@ -194,8 +197,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     state().windows[hwnd] = std::move(w);
   }
   tw::windowBackend().windowCreated(hwnd);
-  CREATESTRUCT cs{pPresParams, pCtlData, id, hwndInsertBehind, hwndOwner, cy, cx, y, x, flStyle,
-                  pszName, pszClass, hwndParent};
+  CREATESTRUCT cs{pPresParams, pCtlData, id,      hwndInsertBehind, hwndOwner, cy,        cx,
+                  y,           x,        flStyle, pszName,          pszClass,  hwndParent};
   MRESULT failed = WinSendMsg(hwnd, WM_CREATE, pCtlData, &cs);
   if (failed) {
     WinDestroyWindow(hwnd);
@@ -392,8 +395,7 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
   std::lock_guard g(state().lock);
   Window* w = FindWindow(hwnd);
-  if (!w || index < 0 || static_cast<size_t>(index) + sizeof(PVOID) > w->words.size())
-    return FALSE;
+  if (!w || index < 0 || static_cast<size_t>(index) + sizeof(PVOID) > w->words.size()) return FALSE;
   memcpy(w->words.data() + index, &p, sizeof p);
   return TRUE;
 }
@@ -470,7 +472,9 @@ HAB WinQueryAnchorBlock(HWND hwnd) {
   return w && w->queue ? w->queue->hab : 0;
 }
 
-ULONG WinGetLastError(HAB) { return 0; }
+ULONG WinGetLastError(HAB) {
+  return 0;
+}
 
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
   return WinSetWindowBits(hwnd, QWL_STYLE, fEnable ? 0 : WS_DISABLED, WS_DISABLED);

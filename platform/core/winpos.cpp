@@ -8,7 +8,9 @@
 namespace tw::core {
 namespace {
 
-bool Empty(const RECTL& r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
+bool Empty(const RECTL& r) {
+  return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
+}
 
 RECTL Intersect(const RECTL& a, const RECTL& b) {
   return RECTL{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
@@ -53,8 +55,8 @@ void Notify(const std::vector<HWND>& touched) {
   {
     std::lock_guard g(state().lock);
     for (HWND h : touched)
-      if (Window* w = FindWindow(h); w && w->queue &&
-                                     w->queue->thread != std::this_thread::get_id())
+      if (Window* w = FindWindow(h);
+          w && w->queue && w->queue->thread != std::this_thread::get_id())
         wake.push_back(w->queue);
   }
   for (HWND h : touched) windowBackend().windowInvalidated(h);
@@ -106,8 +108,7 @@ void NoteWindowMinimized(HWND hwnd, bool minimized) {
 
 using namespace tw::core;
 
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                     ULONG fl) {
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   unsigned what = 0;
   LONG oldcx = 0, oldcy = 0, newcx = 0, newcy = 0;
   bool shown = false;
@@ -228,7 +229,9 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
   return WinSetWindowBits(hwnd, QWL_STYLE, fShow ? WS_VISIBLE : 0, WS_VISIBLE);
 }
 
-BOOL WinIsWindowVisible(HWND hwnd) { return IsShowing(hwnd); }
+BOOL WinIsWindowVisible(HWND hwnd) {
+  return IsShowing(hwnd);
+}
 
 BOOL WinSetFocus(HWND, HWND hwndNewFocus) {
   {
@@ -273,7 +276,9 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt) {
   return TRUE;
 }
 
-LONG WinQuerySysValue(HWND, LONG iSysValue) { return tw::windowBackend().sysValue(iSysValue); }
+LONG WinQuerySysValue(HWND, LONG iSysValue) {
+  return tw::windowBackend().sysValue(iSysValue);
+}
 
 BOOL WinQueryPointerPos(HWND, PPOINTL pptl) {
   return pptl && tw::windowBackend().pointerPos(pptl);

@@ -13,8 +13,9 @@
 namespace {
 
 bool IsDriveForm(const std::string& arg) {
-  return arg.size() >= 3 && ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z')) &&
-         arg[1] == ':' && arg[2] == '\\';
+  return arg.size() >= 3 &&
+         ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z')) && arg[1] == ':' &&
+         arg[2] == '\\';
 }
 
 // A host path in drive form, made absolute against the working directory
@@ -47,9 +48,9 @@ void DriveFormArguments(int argc, char** argv, char**) {
   }
 }
 
-[[gnu::used, gnu::section(".init_array")]] void (*const twDriveFormArguments)(int, char**,
-                                                                              char**) =
-    DriveFormArguments;
+[[gnu::used,
+  gnu::section(".init_array")]] void (*const twDriveFormArguments)(int, char**,
+                                                                   char**) = DriveFormArguments;
 
 }  // namespace
 

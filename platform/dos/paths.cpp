@@ -73,8 +73,7 @@ std::string WorkingDir() {
 Components CurrentComponents(DriveState& s, int d) {
   if (d == s.cur) {
     Components rest;
-    if (StripRoot(HostComponents(s.root[d]), HostComponents(WorkingDir()), &rest))
-      return rest;
+    if (StripRoot(HostComponents(s.root[d]), HostComponents(WorkingDir()), &rest)) return rest;
   }
   return s.dir[d];
 }
@@ -231,10 +230,12 @@ APIRET DosSetCurrentDir(PCSZ pszDir) {
   if (rc != NO_ERROR) return rc;
   std::string host = HostOf(s.root[d], comps);
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+  if (stat(host.c_str(), &st) != 0)
+    return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
   if (!S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
   if (d == s.cur) {
-    if (chdir(host.c_str()) != 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+    if (chdir(host.c_str()) != 0)
+      return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
   }
   s.dir[d] = std::move(comps);
   return NO_ERROR;
@@ -280,8 +281,7 @@ std::string Join(std::string_view dir, std::string_view name) {
 
 }  // namespace
 
-APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf,
-                     ULONG cbBuf) {
+APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf) {
   if (!pszFilename || !*pszFilename || !pBuf) return ERROR_INVALID_PARAMETER;
   std::string found;
   bool ok = false;
@@ -318,7 +318,8 @@ APIRET DosDelete(PCSZ pszFile) {
   APIRET rc = DriveToHost(pszFile, &host);
   if (rc != NO_ERROR) return rc;
   struct stat st;
-  if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToApiret(errno);
+  if (lstat(host.c_str(), &st) != 0)
+    return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToApiret(errno);
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
   // The host does not lock open files, so ERROR_SHARING_VIOLATION comes only
   // where unlink itself says the file is busy.

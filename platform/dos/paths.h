@@ -27,7 +27,9 @@ std::string HostToDrive(std::string_view host);
 // name would read as a separator there, so its drive form would name another
 // file (a name like "..\..\x" even another directory). Where host paths come
 // in (drops, the file dialog, the command line) such a path is refused.
-inline bool HasDriveForm(std::string_view host) { return host.find('\\') == std::string_view::npos; }
+inline bool HasDriveForm(std::string_view host) {
+  return host.find('\\') == std::string_view::npos;
+}
 
 // Maps drive letter (A-Z, any case) onto a host directory; an empty root
 // removes the mapping. C: always stays "/". False for a bad letter.

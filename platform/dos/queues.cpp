@@ -2,8 +2,8 @@
 #include "platform/dos/queues.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -59,7 +59,8 @@ std::shared_ptr<Queue> ByHandle(HQUEUE hq) {
 
 void* AllocQueueElement(size_t cb) {
   void* p = calloc(1, cb ? cb : 1);
-  if (p) RegisterMemory(p, [](PVOID base) {
+  if (p)
+    RegisterMemory(p, [](PVOID base) {
       free(base);
       return APIRET{NO_ERROR};
     });
@@ -73,8 +74,8 @@ std::shared_ptr<Queue> FindQueue(const std::string& name) {
   return it == t.byName.end() ? nullptr : it->second;
 }
 
-bool WriteQueue(const std::shared_ptr<Queue>& q, REQUESTDATA request, ULONG cbData,
-                void* data, BYTE priority, bool owned) {
+bool WriteQueue(const std::shared_ptr<Queue>& q, REQUESTDATA request, ULONG cbData, void* data,
+                BYTE priority, bool owned) {
   {
     std::lock_guard lock(q->m);
     if (!q->closed) {
@@ -108,8 +109,8 @@ APIRET DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName) {
   return NO_ERROR;
 }
 
-APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                    ULONG element, BOOL wait, PBYTE ppriority, HEV hsem) {
+APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG element,
+                    BOOL wait, PBYTE ppriority, HEV hsem) {
   (void)hsem;
   if (!pRequest || !pcbData || !ppbuf) return ERROR_INVALID_PARAMETER;
   if (element != 0) return ERROR_QUE_ELEMENT_NOT_EXIST;

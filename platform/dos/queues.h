@@ -21,7 +21,7 @@ void* AllocQueueElement(size_t cb);
 // Adds an element. When owned, the data is a block from AllocQueueElement that
 // the queue frees if it is closed before the element is read. False when the
 // queue has been closed (an owned block is then freed).
-bool WriteQueue(const std::shared_ptr<Queue>& q, REQUESTDATA request, ULONG cbData,
-                void* data, BYTE priority, bool owned);
+bool WriteQueue(const std::shared_ptr<Queue>& q, REQUESTDATA request, ULONG cbData, void* data,
+                BYTE priority, bool owned);
 
 }  // namespace tw::dos

@@ -149,7 +149,9 @@ bool RecvPacket(int sock, void* data, size_t size, std::vector<Fd>* fds) {
   return n == static_cast<ssize_t>(size) && !(mh.msg_flags & (MSG_TRUNC | MSG_CTRUNC));
 }
 
-ULONG TagOf(HWND hwnd) { return hwnd >> 24; }
+ULONG TagOf(HWND hwnd) {
+  return hwnd >> 24;
+}
 
 // ---- Receiving side ----------------------------------------------------------
 
@@ -231,8 +233,7 @@ std::vector<Endpoint> EndpointsOfTag(ULONG tag) {
         name.compare(name.size() - 5, 5, ".sock") != 0)
       continue;
     std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
-      continue;
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
     pid_t pid = static_cast<pid_t>(std::stol(digits));
     if (pid != getpid()) out.push_back({dir + "/" + name, pid});
   }

@@ -10,8 +10,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,7 +81,8 @@ void Watch(std::shared_ptr<Session> s) {
     if (ProcessEnded(*s, fds[0])) break;
     if (fds[1].revents & POLLIN) {
       uint64_t v;
-      if (read(s->stopfd, &v, sizeof v) < 0) { /* counter already drained */ }
+      if (read(s->stopfd, &v, sizeof v) < 0) { /* counter already drained */
+      }
       if (!term) {
         // The group, and the player itself in case it left its group; it is
         // not reaped yet, so its pid is still ours.
@@ -111,15 +112,15 @@ void Watch(std::shared_ptr<Session> s) {
   if (s->pidfd >= 0) close(s->pidfd);
   close(s->stopfd);
   if (s->termQ) {
-    USHORT code = WIFEXITED(status)   ? static_cast<USHORT>(WEXITSTATUS(status))
+    USHORT code = WIFEXITED(status)     ? static_cast<USHORT>(WEXITSTATUS(status))
                   : WIFSIGNALED(status) ? static_cast<USHORT>(128 + WTERMSIG(status))
                                         : 0;
     auto* el = static_cast<USHORT*>(tw::dos::AllocQueueElement(2 * sizeof(USHORT)));
     if (el) {
       el[0] = static_cast<USHORT>(s->id);
       el[1] = code;
-      WriteQueue(s->termQ, REQUESTDATA{static_cast<PID>(getpid()), 0}, 2 * sizeof(USHORT), el,
-                 0, true);
+      WriteQueue(s->termQ, REQUESTDATA{static_cast<PID>(getpid()), 0}, 2 * sizeof(USHORT), el, 0,
+                 true);
     }
   }
 }
@@ -167,14 +168,14 @@ struct SpawnSetup {
     sigset_t none, dfl;
     sigemptyset(&none);
     sigemptyset(&dfl);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGALRM, SIGUSR1,
-                    SIGUSR2, SIGTSTP, SIGTTIN, SIGTTOU})
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2,
+                    SIGTSTP, SIGTTIN, SIGTTOU})
       sigaddset(&dfl, sig);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &dfl);
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
   ~SpawnSetup() {
     posix_spawnattr_destroy(&attr);
@@ -212,7 +213,9 @@ std::vector<std::string> SplitArguments(std::string_view in) {
   return args;
 }
 
-void SetStopGrace(std::chrono::milliseconds grace) { g_graceMs = grace.count(); }
+void SetStopGrace(std::chrono::milliseconds grace) {
+  g_graceMs = grace.count();
+}
 
 int SessionProcess(ULONG idSession) {
   SessionTable& t = Sessions();
@@ -248,8 +251,8 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     return rc;
   }
 
-  std::vector<std::string> args = SplitArguments(
-      psd->PgmInputs ? reinterpret_cast<const char*>(psd->PgmInputs) : "");
+  std::vector<std::string> args =
+      SplitArguments(psd->PgmInputs ? reinterpret_cast<const char*>(psd->PgmInputs) : "");
   for (auto& a : args) {
     std::string host;
     if (IsDriveForm(a) && DriveToHost(a, &host) == NO_ERROR) a = host;
@@ -322,13 +325,15 @@ APIRET DosStopSession(ULONG scope, ULONG idSession) {
   const uint64_t one = 1;
   if (scope == STOP_SESSION_ALL) {
     for (auto& [id, s] : t.live)
-      if (s->related && write(s->stopfd, &one, sizeof one) < 0) { /* a stop is pending */ }
+      if (s->related && write(s->stopfd, &one, sizeof one) < 0) { /* a stop is pending */
+      }
     return NO_ERROR;
   }
   if (scope != STOP_SESSION_SPECIFIED) return ERROR_INVALID_PARAMETER;
   auto it = t.live.find(idSession);
   if (it == t.live.end()) return ERROR_SMG_SESSION_NOT_FOUND;
   if (!it->second->related) return ERROR_SMG_SESSION_NOT_PARENT;
-  if (write(it->second->stopfd, &one, sizeof one) < 0) { /* a stop is pending */ }
+  if (write(it->second->stopfd, &one, sizeof one) < 0) { /* a stop is pending */
+  }
   return NO_ERROR;
 }

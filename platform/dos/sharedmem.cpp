@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr ULONG kAllocFlags = PAG_READ | PAG_WRITE | PAG_EXECUTE | PAG_COMMIT | OBJ_GIVEABLE |
-                              OBJ_GETTABLE;
+constexpr ULONG kAllocFlags =
+    PAG_READ | PAG_WRITE | PAG_EXECUTE | PAG_COMMIT | OBJ_GIVEABLE | OBJ_GETTABLE;
 constexpr size_t kMaxGiven = size_t{1} << 30;  // a received block larger than this is refused
 
 struct Block {
@@ -327,8 +327,7 @@ PVOID AdoptGivenMemory(int fd, ULONG flag, uint64_t offset) {
     return nullptr;
   }
   PVOID p = nullptr;
-  if (MapGivenWithGuard(fd, static_cast<size_t>(st.st_size), flag, &p) != NO_ERROR)
-    return nullptr;
+  if (MapGivenWithGuard(fd, static_cast<size_t>(st.st_size), flag, &p) != NO_ERROR) return nullptr;
   return p;
 }
 

@@ -18,7 +18,7 @@ constexpr char kCtrlZ = 0x1A;
 
 struct TextCookie {
   int fd = -1;
-  char raw[4096];   // bytes read from the file, not yet translated
+  char raw[4096];  // bytes read from the file, not yet translated
   size_t pos = 0, len = 0;
   bool fEnd = false;  // Ctrl-Z or the file's end was met
 };

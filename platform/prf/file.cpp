@@ -39,7 +39,8 @@ class Fd {
 bool WriteAll(int fd, std::string_view data) {
   long cbFault = g_cbFault.load();
   size_t cbAllowed = data.size();
-  if (cbFault >= 0 && static_cast<size_t>(cbFault) < cbAllowed) cbAllowed = static_cast<size_t>(cbFault);
+  if (cbFault >= 0 && static_cast<size_t>(cbFault) < cbAllowed)
+    cbAllowed = static_cast<size_t>(cbFault);
   size_t done = 0;
   while (done < cbAllowed) {
     ssize_t n = ::write(fd, data.data() + done, cbAllowed - done);
@@ -70,7 +71,9 @@ std::string ResolveTarget(const std::string& path) {
 
 }  // namespace
 
-void SetWriteFaultForTest(long cb) { g_cbFault.store(cb); }
+void SetWriteFaultForTest(long cb) {
+  g_cbFault.store(cb);
+}
 
 bool ReadProfileFile(const std::string& path, std::string* text) {
   text->clear();

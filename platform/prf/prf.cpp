@@ -48,7 +48,9 @@ std::shared_ptr<Store> Lookup(HINI hini) {
   return it == g_handles.end() ? nullptr : it->second;
 }
 
-bool ValidName(PCSZ psz) { return psz && *psz; }
+bool ValidName(PCSZ psz) {
+  return psz && *psz;
+}
 
 // Kinds of change a write makes; Changes() answers without copying anything,
 // so a save that rewrites what is there already costs next to nothing.
@@ -142,7 +144,8 @@ BOOL PrfCloseProfile(HINI hini) {
   return TRUE;
 }
 
-BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength) {
+BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer,
+                         PULONG pulBufferLength) {
   auto store = Lookup(hini);
   if (!store || !pulBufferLength || (!pszApp && pszKey)) return FALSE;
   std::string data;

@@ -12,7 +12,9 @@ const Profile::App* Profile::FindApp(std::string_view app) const {
   return it == appIndex_.end() ? nullptr : &apps_[it->second];
 }
 
-bool Profile::HasApp(std::string_view app) const { return FindApp(app) != nullptr; }
+bool Profile::HasApp(std::string_view app) const {
+  return FindApp(app) != nullptr;
+}
 
 const Value* Profile::Find(std::string_view app, std::string_view key) const {
   auto it = appIndex_.find(std::string(app));
@@ -114,7 +116,9 @@ std::string Profile::KeyList(std::string_view app) const {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -158,7 +162,9 @@ size_t Utf8SeqLen(std::string_view s, size_t i) {
   return n;
 }
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool IsControl(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
 
 bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
@@ -170,7 +176,8 @@ bool IsValidUtf8(std::string_view s) {
 }
 
 bool HasControl(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return IsControl(static_cast<unsigned char>(c)); });
 }
 
 bool StartsWithHexTag(std::string_view s) {

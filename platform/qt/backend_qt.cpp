@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -305,7 +304,9 @@ class QtBackend : public WindowBackend {
   }
 };
 
-std::unique_ptr<WindowBackend> MakeBackend() { return std::make_unique<QtBackend>(); }
+std::unique_ptr<WindowBackend> MakeBackend() {
+  return std::make_unique<QtBackend>();
+}
 
 // The library is linked whole, so this runs at start-up in every program
 // that links the Qt backend.

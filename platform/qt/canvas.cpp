@@ -167,8 +167,12 @@ TrackState& Track() {
   return t;
 }
 
-bool ButtonDown() { return g_buttonDown; }
+bool ButtonDown() {
+  return g_buttonDown;
+}
 
-QPoint LastPointerGlobal() { return g_lastGlobal; }
+QPoint LastPointerGlobal() {
+  return g_lastGlobal;
+}
 
 }  // namespace tw::qt

@@ -38,8 +38,7 @@ class EscapeFilter : public QObject {
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
       if (HWND h = WindowOf(qobject_cast<QWidget*>(obj))) {
-        WinPostMsg(h, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
-                   MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        WinPostMsg(h, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         return true;
       }
     }
@@ -131,8 +130,7 @@ class QtControlView : public core::ControlView {
     if (QWidget* w = WidgetOf(hwnd)) ApplyPresParams(hwnd, w);
   }
 
-  bool showPopupMenu(const core::PopupMenuRequest& req,
-                     std::function<void(ULONG)> done) override {
+  bool showPopupMenu(const core::PopupMenuRequest& req, std::function<void(ULONG)> done) override {
     if (!QApplication::instance()) return false;
     auto* menu = new QMenu;
     menu->setObjectName(QStringLiteral("twPopupMenu"));

@@ -4,6 +4,8 @@
 // it the files. The drop is always a copy: the file manager never deletes
 // what was dropped here.
 // Not done: drags that start in the program, drags between its windows.
+#include "../core/drag.h"
+
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -12,11 +14,9 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
-
 #include <string>
 #include <vector>
 
-#include "../core/drag.h"
 #include "qtinternal.h"
 
 namespace tw::qt {
@@ -25,7 +25,7 @@ namespace {
 // The drag in progress over one of our windows.
 struct DragState {
   std::vector<drag::DragFile> files;
-  HWND hwndOver = 0;      // window the last DM_DRAGOVER went to
+  HWND hwndOver = 0;       // window the last DM_DRAGOVER went to
   bool fAccepted = false;  // and its answer
 };
 

@@ -3,12 +3,12 @@
 // loop keeps running. Patterns match in any case; paths go in and out in
 // drive form.
 // Not done: the drive list, extended-attribute types, dialog procedures.
+#include "../core/filedlg.h"
+
 #include <QDir>
 #include <QFileDialog>
-
 #include <string>
 
-#include "../core/filedlg.h"
 #include "../dos/paths.h"
 #include "qtinternal.h"
 
@@ -23,11 +23,11 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   bool fSave = (req.fl & FDS_SAVEAS_DIALOG) != 0;
   dlg.setAcceptMode(fSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(fSave                            ? QFileDialog::AnyFile
+  dlg.setFileMode(fSave                        ? QFileDialog::AnyFile
                   : (req.fl & FDS_MULTIPLESEL) ? QFileDialog::ExistingFiles
                                                : QFileDialog::ExistingFile);
-  dlg.setWindowTitle(QString::fromStdString(req.title.empty() ? (fSave ? "Save As" : "Open")
-                                                              : req.title));
+  dlg.setWindowTitle(
+      QString::fromStdString(req.title.empty() ? (fSave ? "Save As" : "Open") : req.title));
   if (!req.okButton.empty())
     dlg.setLabelText(QFileDialog::Accept, QString::fromStdString(req.okButton));
   dlg.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);

@@ -137,7 +137,8 @@ void ApplyIcon(WinRec& rec) {
   QIcon icon = img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
   rec.widget->setWindowIcon(icon);
   // The program's first icon also serves its dialogs and message boxes.
-  if (!icon.isNull() && QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(icon);
+  if (!icon.isNull() && QGuiApplication::windowIcon().isNull())
+    QGuiApplication::setWindowIcon(icon);
 }
 
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -155,12 +156,8 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-    case WM_PAINT:
-      PaintFrame(hwnd);
-      return nullptr;
-    case WM_SIZE:
-      FormatClient(hwnd);
-      return nullptr;
+    case WM_PAINT: PaintFrame(hwnd); return nullptr;
+    case WM_SIZE: FormatClient(hwnd); return nullptr;
     case WM_TRACKFRAME:
       if ((LONGFROMMP(mp1) & TF_MOVE) == TF_MOVE) StartTrackMove(hwnd);
       return MRFROMLONG(TRUE);
@@ -183,8 +180,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       if (msg == WM_ACTIVATE) return nullptr;
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

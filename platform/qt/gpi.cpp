@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
-
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -122,19 +121,29 @@ void BeginPainter(QPainter& p, const Target& t) {
   if (t.hasClip) p.setClipRect(t.clip);
 }
 
-QRgb Fore(const PresSpace& ps) { return ColorRgb(ps.color, false); }
-QRgb Back(const PresSpace& ps) { return ColorRgb(ps.backColor, true); }
+QRgb Fore(const PresSpace& ps) {
+  return ColorRgb(ps.color, false);
+}
+QRgb Back(const PresSpace& ps) {
+  return ColorRgb(ps.backColor, true);
+}
 
-bool ValidColor(LONG l) { return (l >= CLR_FALSE && l <= 0xFFFFFF) && l != CLR_ERROR; }
+bool ValidColor(LONG l) {
+  return (l >= CLR_FALSE && l <= 0xFFFFFF) && l != CLR_ERROR;
+}
 
 const QImage& MeasureDevice() {
   static QImage* img = new QImage(1, 1, QImage::Format_RGB32);
   return *img;
 }
 
-QFontMetrics Metrics() { return QFontMetrics(DefaultFont(), &MeasureDevice()); }
+QFontMetrics Metrics() {
+  return QFontMetrics(DefaultFont(), &MeasureDevice());
+}
 
-bool HaveFonts() { return QGuiApplication::instance() != nullptr; }
+bool HaveFonts() {
+  return QGuiApplication::instance() != nullptr;
+}
 
 QString Utf8(PCCH pch, LONG cch) {
   if (!pch || cch <= 0) return QString();
@@ -204,10 +213,10 @@ QFont DefaultFont() {
 QRgb ColorRgb(LONG l, bool background) {
   static const QRgb table[16] = {
       qRgb(255, 255, 255),  // CLR_BACKGROUND
-      qRgb(0, 0, 255),     qRgb(255, 0, 0),     qRgb(255, 0, 255), qRgb(0, 255, 0),
-      qRgb(0, 255, 255),   qRgb(255, 255, 0),   qRgb(0, 0, 0),       // CLR_NEUTRAL
-      qRgb(128, 128, 128), qRgb(0, 0, 128),     qRgb(128, 0, 0),   qRgb(128, 0, 128),
-      qRgb(0, 128, 0),     qRgb(0, 128, 128),   qRgb(128, 128, 0), qRgb(204, 204, 204),
+      qRgb(0, 0, 255),     qRgb(255, 0, 0),   qRgb(255, 0, 255), qRgb(0, 255, 0),
+      qRgb(0, 255, 255),   qRgb(255, 255, 0), qRgb(0, 0, 0),  // CLR_NEUTRAL
+      qRgb(128, 128, 128), qRgb(0, 0, 128),   qRgb(128, 0, 0),   qRgb(128, 0, 128),
+      qRgb(0, 128, 0),     qRgb(0, 128, 128), qRgb(128, 128, 0), qRgb(204, 204, 204),
   };
   switch (l) {
     case CLR_WHITE:
@@ -337,8 +346,8 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* 
   RECTL whole{0, 0, src.width(), src.height()};
   RECTL s = pwrcSrc ? *pwrcSrc : whole;
   // Only the part of the source inside the bitmap is drawn.
-  RECTL c{std::max(s.xLeft, LONG{0}), std::max(s.yBottom, LONG{0}), std::min(s.xRight, whole.xRight),
-          std::min(s.yTop, whole.yTop)};
+  RECTL c{std::max(s.xLeft, LONG{0}), std::max(s.yBottom, LONG{0}),
+          std::min(s.xRight, whole.xRight), std::min(s.yTop, whole.yTop)};
   if (c.xRight <= c.xLeft || c.yTop <= c.yBottom) return TRUE;
   QRect srcQt = ToQtRect(c, src.height());
   QRect dst;
@@ -544,8 +553,8 @@ LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
   return GPI_OK;
 }
 
-LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions,
-                        LONG lCount, PCCH pchString, PLONG alAdx) {
+LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount,
+                        PCCH pchString, PLONG alAdx) {
   if (!pptlStart || lCount < 0 || (lCount > 0 && !pchString) || !HaveFonts()) return GPI_ERROR;
   Objects& o = objects();
   std::lock_guard g(o.lock);
@@ -770,8 +779,9 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
   // The source rectangle; what lies outside the source bitmap copies as black.
   RECTL sr{aptlPoints[2].x, aptlPoints[2].y, aptlPoints[2].x + w, aptlPoints[2].y + h};
   if (lCount == 4)
-    sr = RECTL{std::min(aptlPoints[2].x, aptlPoints[3].x), std::min(aptlPoints[2].y, aptlPoints[3].y),
-               std::max(aptlPoints[2].x, aptlPoints[3].x), std::max(aptlPoints[2].y, aptlPoints[3].y)};
+    sr = RECTL{
+        std::min(aptlPoints[2].x, aptlPoints[3].x), std::min(aptlPoints[2].y, aptlPoints[3].y),
+        std::max(aptlPoints[2].x, aptlPoints[3].x), std::max(aptlPoints[2].y, aptlPoints[3].y)};
   const LONG sw = sr.xRight - sr.xLeft, sh = sr.yTop - sr.yBottom;
   if (sw <= 0 || sh <= 0) return GPI_OK;
   QImage piece(sw, sh, QImage::Format_RGB32);

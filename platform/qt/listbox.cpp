@@ -43,7 +43,8 @@ class ListBoxControl : public StdControl {
     }
     for (int i = 0; i < l->count(); ++i) {
       l->item(i)->setSelected(items[i].selected);
-      if (items[i].selected && l->currentRow() != i) l->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+      if (items[i].selected && l->currentRow() != i)
+        l->setCurrentRow(i, QItemSelectionModel::NoUpdate);
     }
     l->setProperty("twRefreshing", false);
   }

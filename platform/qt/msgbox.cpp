@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <utility>
 #include <vector>
 
@@ -20,7 +19,7 @@ ULONG ShowMessageBox(const tw::MessageBoxRequest& req) {
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromUtf8(req.text));
   box.setWindowModality(owner && !(req.flStyle & MB_SYSTEMMODAL) ? Qt::WindowModal
-                                                                  : Qt::ApplicationModal);
+                                                                 : Qt::ApplicationModal);
   switch (req.flStyle & 0x00F0) {
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
     case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;

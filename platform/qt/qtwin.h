@@ -39,8 +39,8 @@
 #include <QRect>
 #include <QWidget>
 
-#include "../pmwin.h"
 #include "../pmgpi.h"
+#include "../pmwin.h"
 
 namespace tw::qt {
 
@@ -69,11 +69,11 @@ class ControlClass {
 void RegisterControlClass(const char* className, ControlClass* cls, PFNWP proc = nullptr,
                           ULONG classStyle = 0, ULONG cbWindowData = 0);
 
-#define TW_QT_CONTROL_CLASS(name, object)                                \
-  namespace {                                                            \
-  struct object##_registrar {                                            \
+#define TW_QT_CONTROL_CLASS(name, object)                                   \
+  namespace {                                                               \
+  struct object##_registrar {                                               \
     object##_registrar() { ::tw::qt::RegisterControlClass(name, &object); } \
-  } object##_registrar_instance;                                         \
+  } object##_registrar_instance;                                            \
   }
 
 // The widget of a window (null without one) and the window of a widget.
@@ -84,7 +84,9 @@ HWND WindowOf(const QWidget* widget);
 // window of height cy: a rectangle, and a pixel.
 QRect ToQtRect(const RECTL& rcl, LONG cy);
 RECTL FromQtRect(const QRect& r, LONG cy);
-inline QPoint ToQtPixel(LONG x, LONG y, LONG cy) { return QPoint(x, cy - 1 - y); }
+inline QPoint ToQtPixel(LONG x, LONG y, LONG cy) {
+  return QPoint(x, cy - 1 - y);
+}
 
 // The frame creation flags of a frame (FCF_*); dialogs built on frames set
 // them before the frame is first shown.

@@ -13,7 +13,6 @@
 #include "platform/pmprf.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
-
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 // a recording window, and the probe starts as the second copy. In the
 // Copies tests every copy is a probe.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,8 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/os2.h"
 #include "tests/support/recorder.h"
@@ -148,18 +147,22 @@ class Entry : public ::testing::Test {
   // Waits until a copy of the given pid publishes its window.
   HWND WaitPublished(pid_t pid) {
     HWND hwnd = 0;
-    twtest::PumpUntil(pm_.hab, [&] {
-      hwnd = Published();
-      PID owner = 0;
-      TID tid = 0;
-      return hwnd && WinQueryWindowProcess(hwnd, &owner, &tid) && owner == PID(pid);
-    }, 15000);
+    twtest::PumpUntil(
+        pm_.hab,
+        [&] {
+          hwnd = Published();
+          PID owner = 0;
+          TID tid = 0;
+          return hwnd && WinQueryWindowProcess(hwnd, &owner, &tid) && owner == PID(pid);
+        },
+        15000);
     return hwnd;
   }
   // Asks a running copy to close, as the desktop's close would.
   bool Close(HWND hwnd) {
     // A post that finds the copy's endpoint busy is tried again.
-    return twtest::PumpUntil(pm_.hab, [&] { return WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr) != 0; }, 5000);
+    return twtest::PumpUntil(
+        pm_.hab, [&] { return WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr) != 0; }, 5000);
   }
   std::string Song(const std::string& name) { return "\"" + DriveForm(run_ + "/" + name); }
 
@@ -209,9 +212,15 @@ TEST_F(Entry, DecisionByLookUpAndArgumentCount) {
     std::vector<std::string> boxes;
   } cases[] = {
       {"running, no file", true, {}, 1, {}},
-      {"running, two files", true, {"a.mp3", "b.mp3"}, 0,
+      {"running, two files",
+       true,
+       {"a.mp3", "b.mp3"},
+       0,
        {"Tunewell: Error!|Internal API error!\\nReturn Code = 0|16384"}},
-      {"none running, two files", false, {"a.mp3", "b.mp3"}, 0,
+      {"none running, two files",
+       false,
+       {"a.mp3", "b.mp3"},
+       0,
        {"Tunewell: Error!|Internal API error!\\nReturn Code = 2|16384"}},
   };
   for (const Case& c : cases) {
@@ -238,11 +247,12 @@ TEST_F(Entry, SecondCopyWaitsForTheWindowHandle) {
   ASSERT_GT(pid, 0);
   // The handle appears a moment later, as when the first copy is still
   // building its window.
-  twtest::PumpUntil(pm_.hab, [] { return false; }, 300);
+  twtest::PumpUntil(
+      pm_.hab, [] { return false; }, 300);
   Publish(hwnd_);
   EXPECT_EQ(Wait(pid), 0) << Err(pid);
-  EXPECT_MESSAGES("late handle",
-                  {Rec(kMainId, WM_USER + 1, 0, 0, true, "\"" + DriveForm(run_ + "/late.mp3"), "")});
+  EXPECT_MESSAGES("late handle", {Rec(kMainId, WM_USER + 1, 0, 0, true,
+                                      "\"" + DriveForm(run_ + "/late.mp3"), "")});
 }
 
 TEST_F(Entry, SecondCopyGivesNothingToAHandleWithoutWindow) {
@@ -281,7 +291,8 @@ TEST_F(Copies, ControlWindowTemplateFollowsTheScreenWidth) {
   struct Case {
     int cxScreen;
     std::string dlg;
-  } cases[] = {{640, "108"}, {800, "108"}, {1024, "100"}, {639, "100"}, {801, "100"}, {1920, "100"}};
+  } cases[] = {{640, "108"}, {800, "108"}, {1024, "100"},
+               {639, "100"}, {801, "100"}, {1920, "100"}};
   for (const Case& c : cases) {
     pid_t pid = Start({}, {"TW_PROBE_CXSCREEN=" + std::to_string(c.cxScreen)});
     HWND hwnd = WaitPublished(pid);
@@ -298,7 +309,8 @@ TEST_F(Copies, KilledFirstCopyLeavesTheNextStartAFirstCopy) {
   kill(first, SIGKILL);
   EXPECT_EQ(Wait(first), 128 + SIGKILL);
   // The killed copy's hold on the block ends with its last reference.
-  EXPECT_TRUE(twtest::PumpUntil(pm_.hab, [] { return Published() == 0; }, 5000));
+  EXPECT_TRUE(twtest::PumpUntil(
+      pm_.hab, [] { return Published() == 0; }, 5000));
 
   pid_t next = Start({"after.mp3"});
   HWND hwnd = WaitPublished(next);
@@ -319,13 +331,16 @@ TEST_F(Copies, FiveCopiesAtOnceLeaveOneCopyWithAllFive) {
   }
   // Four hand their files over and end; one stays.
   std::vector<pid_t> running = pids;
-  twtest::PumpUntil(pm_.hab, [&] {
-    std::erase_if(running, [](pid_t p) {
-      int status = 0;
-      return waitpid(p, &status, WNOHANG) == p && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    });
-    return running.size() <= 1;
-  }, 20000);
+  twtest::PumpUntil(
+      pm_.hab,
+      [&] {
+        std::erase_if(running, [](pid_t p) {
+          int status = 0;
+          return waitpid(p, &status, WNOHANG) == p && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        });
+        return running.size() <= 1;
+      },
+      20000);
   ASSERT_EQ(running.size(), 1u);
   for (pid_t p : pids)
     if (p != running[0]) std::erase(children_, p);

@@ -1,12 +1,12 @@
 // The main control window through its real windows, offscreen: buttons and
 // menu items, the mini view, Minimize, Delete, closing, and its background.
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
-#include <sys/stat.h>
-
 #include <cstring>
 #include <filesystem>
 
@@ -71,7 +71,8 @@ class Tunewell : public ::testing::Test {
     if (hINIFile) PrfCloseProfile(hINIFile);
     hINIFile = 0;
     QMSG q;
-    while (WinPeekMsg(pm.hab, &q, 0, 0, 0, PM_REMOVE)) {}
+    while (WinPeekMsg(pm.hab, &q, 0, 0, 0, PM_REMOVE)) {
+    }
   }
   void Load(ULONG id = DLG_TUNEWELL) {
     hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, id, nullptr);
@@ -92,7 +93,8 @@ class Tunewell : public ::testing::Test {
   }
   void Settle() {
     int n = 0;
-    twtest::PumpUntil(pm.hab, [&] { return ++n > 3; }, 1000);
+    twtest::PumpUntil(
+        pm.hab, [&] { return ++n > 3; }, 1000);
   }
   // Opens the popup menu and picks the item with this text from it (or its submenu).
   void ChooseFromMenu(const QString& text, bool* checked = nullptr) {
@@ -125,9 +127,11 @@ TEST_F(Tunewell, EveryButtonAndMenuItemSendsItsCommand) {
     ULONG id;
     const char* item;
     ULONG command;  // 0: closes
-  } cases[] = {{IDB_PLAY, "Play", CMD_PLAY},         {IDB_STOP, "Stop", CMD_STOP},
+  } cases[] = {{IDB_PLAY, "Play", CMD_PLAY},
+               {IDB_STOP, "Stop", CMD_STOP},
                {IDB_PREVIOUS, "Previous Song", CMD_PREVIOUS},
-               {IDB_NEXT, "Next Song", CMD_NEXT}, {IDB_CLOSE, "Close", 0}};
+               {IDB_NEXT, "Next Song", CMD_NEXT},
+               {IDB_CLOSE, "Close", 0}};
   for (auto& c : cases) {
     for (bool fromMenu : {false, true}) {
       g_commands.clear();
@@ -279,7 +283,8 @@ TEST_F(Tunewell, BackgroundIsMarbleInsideTheBorderOrPlain) {
     SetUp();
     GenOptions.fBMP_BG = fBmp;
     Load();
-    twtest::PumpUntil(pm.hab, [] { return false; }, 200);
+    twtest::PumpUntil(
+        pm.hab, [] { return false; }, 200);
     QImage grab = tw::qt::GrabWindow(hwnd);
     QImage marble(TwFindBitmap(BMP_BACKGROUND));
     ASSERT_FALSE(marble.isNull());
@@ -292,7 +297,8 @@ TEST_F(Tunewell, BackgroundIsMarbleInsideTheBorderOrPlain) {
     if (const char* shots = getenv("TW_SCREENSHOT_DIR")) {
       grab.save(QString("%1/tunewell-full-%2.png").arg(shots).arg(fBmp));
       WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIVIEW), 0);
-      twtest::PumpUntil(pm.hab, [] { return false; }, 200);
+      twtest::PumpUntil(
+          pm.hab, [] { return false; }, 200);
       tw::qt::GrabWindow(hwnd).save(QString("%1/tunewell-mini-%2.png").arg(shots).arg(fBmp));
     }
     WinDestroyWindow(hwnd);
@@ -346,7 +352,8 @@ TEST_F(Tunewell, TransportButtonsDriveTheQueueWithRealPlayers) {
   EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return status() == QS_STOPPED; }));
   EXPECT_EQ(played(), (std::vector<std::string>{"one.mp3", "two.mp3"}));
   // Let the stopped session's end notice arrive before the window goes.
-  twtest::PumpUntil(pm.hab, [] { return false; }, 300);
+  twtest::PumpUntil(
+      pm.hab, [] { return false; }, 300);
   SharedHwnd = nullptr;
   PlayersInfo = nullptr;
   free(p->pszPlayer);

@@ -145,11 +145,12 @@ std::map<char, std::set<int>> Segments(const Picture& eight) {
     }
     cx /= double(p.size());
     cy /= double(p.size());
-    bool left = cx < eight.cx * 0.3, right = cx > eight.cx * 0.6, upper = cy < eight.cy * 0.5;
-    char name = left ? (upper ? 'f' : 'e')
-                : right ? (upper ? 'b' : 'c')
+    bool left = cx<eight.cx * 0.3, right = cx> eight.cx * 0.6, upper = cy < eight.cy * 0.5;
+    char name = left                   ? (upper ? 'f' : 'e')
+                : right                ? (upper ? 'b' : 'c')
                 : cy < eight.cy * 0.25 ? 'a'
-                : cy > eight.cy * 0.75 ? 'd' : 'g';
+                : cy > eight.cy * 0.75 ? 'd'
+                                       : 'g';
     named[name].insert(p.begin(), p.end());
   }
   return named;
@@ -158,8 +159,8 @@ std::map<char, std::set<int>> Segments(const Picture& eight) {
 // Each digit lights exactly its segments, and draws the others as a dim
 // ghost on the segments of an 8; the blank cell shows the ghost alone.
 TEST(Glyphs, DigitsLightTheirSegmentsOverAFaintEight) {
-  const char* lit[] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
-                       "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+  const char* lit[] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                       "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
   for (auto [id0, id1, idBlank] : {std::tuple{BMP_NUM_0, BMP_NUM_1, BMP_NUM_BLANK},
                                    std::tuple{BMP_SNUM_0, BMP_SNUM_1, BMP_SNUM_BLANK}}) {
     std::vector<ULONG> ids = Digits(id0, id1);

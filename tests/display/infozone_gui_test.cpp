@@ -3,7 +3,6 @@
 // The wall clock is the core's test clock and timer ticks are sent by hand,
 // so nothing here waits for real seconds.
 #include <QImage>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,13 +29,19 @@ const POINTL pntColon = {258, 3};
 const POINTL pntQue[4] = {{162, 3}, {172, 3}, {192, 3}, {202, 3}};
 const POINTL pntSlash = {182, 3};
 const POINTL pntStatus = {162, 18};
-const RECTL rclStrip = {3, 35, 310, 58};   // where the strip shows
+const RECTL rclStrip = {3, 35, 310, 58};  // where the strip shows
 const RECTL rclPlayer = {3, 3, 160, 25};
 
-QImage Glyph(ULONG id) { return QImage(TwFindBitmap(id)).convertToFormat(QImage::Format_RGB32); }
+QImage Glyph(ULONG id) {
+  return QImage(TwFindBitmap(id)).convertToFormat(QImage::Format_RGB32);
+}
 
-ULONG LargeId(int d) { return d == 0 ? BMP_NUM_0 : BMP_NUM_1 - (d - 1); }
-ULONG SmallId(int d) { return d == 0 ? BMP_SNUM_0 : BMP_SNUM_1 - (d - 1); }
+ULONG LargeId(int d) {
+  return d == 0 ? BMP_NUM_0 : BMP_NUM_1 - (d - 1);
+}
+ULONG SmallId(int d) {
+  return d == 0 ? BMP_SNUM_0 : BMP_SNUM_1 - (d - 1);
+}
 
 class InfoZone : public ::testing::Test {
  protected:
@@ -84,7 +89,9 @@ class InfoZone : public ::testing::Test {
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) Tick();
   }
-  void Send(ULONG msg, MPARAM mp1 = MPVOID, MPARAM mp2 = MPVOID) { WinSendMsg(hwndIZ, msg, mp1, mp2); }
+  void Send(ULONG msg, MPARAM mp1 = MPVOID, MPARAM mp2 = MPVOID) {
+    WinSendMsg(hwndIZ, msg, mp1, mp2);
+  }
   void SetSong(PCSZ pszName, PCSZ pszPlayer) {
     Send(IZM_SETSONG, MPFROMP(pszName), MPFROMP(pszPlayer));
   }
@@ -94,7 +101,9 @@ class InfoZone : public ::testing::Test {
   }
 
   QImage Grab() const { return tw::qt::GrabWindow(hwndIZ).convertToFormat(QImage::Format_RGB32); }
-  QRgb Pixel(const QImage& grab, LONG x, LONG y) const { return tw::qt::GrabPixel(grab, x, y) | 0xFF000000u; }
+  QRgb Pixel(const QImage& grab, LONG x, LONG y) const {
+    return tw::qt::GrabPixel(grab, x, y) | 0xFF000000u;
+  }
 
   // True when the cell at pnt shows the glyph exactly.
   bool Shows(const QImage& grab, POINTL pnt, ULONG id) const {
@@ -102,7 +111,8 @@ class InfoZone : public ::testing::Test {
     if (g.isNull()) return false;
     for (int row = 0; row < g.height(); ++row)
       for (int col = 0; col < g.width(); ++col)
-        if (Pixel(grab, pnt.x + col, pnt.y + g.height() - 1 - row) != (g.pixel(col, row) | 0xFF000000u))
+        if (Pixel(grab, pnt.x + col, pnt.y + g.height() - 1 - row) !=
+            (g.pixel(col, row) | 0xFF000000u))
           return false;
     return true;
   }
@@ -158,8 +168,9 @@ class InfoZone : public ::testing::Test {
   }
   // A song name exactly cx pixels wide (empty when the font allows none).
   std::string NameOfWidth(LONG cx) const {
-    const std::string base = "Quiet Evening Waltz for Strings, live at the Old Harbour Hall, "
-                             "second take with the full orchestra and choir, remastered";
+    const std::string base =
+        "Quiet Evening Waltz for Strings, live at the Old Harbour Hall, "
+        "second take with the full orchestra and choir, remastered";
     const std::string fill = " .il1|!";
     for (size_t n = base.size(); n > 0; --n) {
       std::string s = base.substr(0, n);
@@ -212,7 +223,8 @@ class InfoZone : public ::testing::Test {
       int row = ref.height() - 1 - static_cast<int>(y - rclStrip.yBottom);
       for (LONG wx = rclStrip.xLeft; wx < rclStrip.xRight; ++wx) {
         LONG sx = x + (wx - rclStrip.xLeft);
-        QRgb want = (sx < 0 || sx >= ref.width()) ? 0xFF000000u : (ref.pixel(int(sx), row) | 0xFF000000u);
+        QRgb want =
+            (sx < 0 || sx >= ref.width()) ? 0xFF000000u : (ref.pixel(int(sx), row) | 0xFF000000u);
         if (Pixel(grab, wx, y) != want) return false;
       }
     }
@@ -250,13 +262,13 @@ TEST_F(InfoZone, ElapsedTimeDigits) {
   SetSong("song.mp3", "mpg123");
   EXPECT_EQ(Status(), "PLAYING");
   EXPECT_EQ(Time(), "__.__");  // lead-in: -2
-  Ticks(2);                     // -1, 0
+  Ticks(2);                    // -1, 0
   const struct {
     long seconds;
     const char* shows;
-  } cases[] = {{0, "_0:00"},    {1, "_0.01"},    {59, "_0.59"},   {60, "_1:00"},   {599, "_9.59"},
-               {600, "10:00"},  {3601, "60.01"}, {5999, "99.59"}, {6000, "99:59"}, {6001, "99.59"},
-               {7200, "99:59"}};
+  } cases[] = {{0, "_0:00"},    {1, "_0.01"},    {59, "_0.59"},   {60, "_1:00"},
+               {599, "_9.59"},  {600, "10:00"},  {3601, "60.01"}, {5999, "99.59"},
+               {6000, "99:59"}, {6001, "99.59"}, {7200, "99:59"}};
   long now = 0;
   for (const auto& c : cases) {
     Ticks(int(c.seconds - now));
@@ -336,10 +348,18 @@ TEST_F(InfoZone, QueueDigits) {
     int cur, tot;
     const char* shows;
   } cases[] = {
-      {0, 0, "__/__"},   {3, 7, "_3/7_"},    {3, 12, "_3/12"},  {12, 30, "12/30"}, {5, 5, "_5/5_"},
-      {10, 20, "10/20"}, {99, 99, "99/99"},  {1, 10, "_1/10"},
+      {0, 0, "__/__"},
+      {3, 7, "_3/7_"},
+      {3, 12, "_3/12"},
+      {12, 30, "12/30"},
+      {5, 5, "_5/5_"},
+      {10, 20, "10/20"},
+      {99, 99, "99/99"},
+      {1, 10, "_1/10"},
       // Outside 0-99: blanks below, 99 above; never a cell of another slot.
-      {-1, 100, "__/99"}, {150, -5, "99/__"}, {32767, -32768, "99/__"},
+      {-1, 100, "__/99"},
+      {150, -5, "99/__"},
+      {32767, -32768, "99/__"},
   };
   for (const auto& c : cases) {
     Send(IZM_SETQUECUR, MPFROMSHORT(c.cur));
@@ -418,8 +438,8 @@ TEST_F(InfoZone, ScrollingOption) {
 
 TEST_F(InfoZone, HandsDragsDropsAndMenusToTheParent) {
   const ULONG msgs[] = {DM_DROP, WM_BUTTON1MOTIONSTART, WM_BUTTON2MOTIONSTART, WM_CONTEXTMENU};
-  Recorder::Only({DM_DROP, WM_BUTTON1MOTIONSTART, WM_BUTTON2MOTIONSTART, WM_CONTEXTMENU,
-                  DM_DRAGOVER});
+  Recorder::Only(
+      {DM_DROP, WM_BUTTON1MOTIONSTART, WM_BUTTON2MOTIONSTART, WM_CONTEXTMENU, DM_DRAGOVER});
   std::vector<Rec> want;
   uintptr_t n = 0;
   for (ULONG msg : msgs) {

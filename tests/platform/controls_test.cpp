@@ -1,13 +1,14 @@
 // Standard controls on the null backend: what buttons, entry fields and list
 // boxes hold and what they tell their owner (a recording window).
+#include "platform/core/controls.h"
+
 #include <string>
 
-#include "platform/core/controls.h"
 #include "platform/os2.h"
 #include "tests/support/recorder.h"
 
-using twtest::Recorder;
 using twtest::Rec;
+using twtest::Recorder;
 
 namespace {
 
@@ -25,8 +26,8 @@ class Controls : public ::testing::Test {
     Recorder::Reset();
   }
   HWND Make(PCSZ cls, ULONG id, ULONG style, PCSZ text = "") {
-    return WinCreateWindow(owner, cls, text, WS_VISIBLE | style, 0, 0, 50, 10, owner,
-                           HWND_BOTTOM, id, nullptr, nullptr);
+    return WinCreateWindow(owner, cls, text, WS_VISIBLE | style, 0, 0, 50, 10, owner, HWND_BOTTOM,
+                           id, nullptr, nullptr);
   }
   static uintptr_t Ctl(USHORT id, USHORT code) {
     return reinterpret_cast<uintptr_t>(MPFROM2SHORT(id, code));
@@ -41,9 +42,9 @@ TEST_F(Controls, PushButtonPostsItsCommandUnlessDisabled) {
   WinEnableWindow(b, FALSE);
   tw::core::ButtonUserClick(b);
   twtest::Pump(pm.hab);
-  EXPECT_MESSAGES("click", {{1, WM_COMMAND, 115,
-                             reinterpret_cast<uintptr_t>(MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE)),
-                             false}});
+  EXPECT_MESSAGES("click",
+                  {{1, WM_COMMAND, 115,
+                    reinterpret_cast<uintptr_t>(MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE)), false}});
 }
 
 TEST_F(Controls, CheckBoxesAndRadioGroups) {
@@ -122,9 +123,9 @@ TEST_F(Controls, ListBoxItemsAndSelection) {
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMTEXT, MPFROM2SHORT(1, 4), buf)), 3);
   EXPECT_STREQ(buf, "mpg");
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(2), 0)), 6);
-  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(
-                WinSendMsg(lb, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(4), 0))),
-            LIT_ERROR);
+  EXPECT_EQ(
+      static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(4), 0))),
+      LIT_ERROR);
 
   // Selecting, by the program or the user, tells the owner; one selection.
   auto selection = [&] {
@@ -132,13 +133,11 @@ TEST_F(Controls, ListBoxItemsAndSelection) {
         SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
   };
   EXPECT_EQ(selection(), LIT_NONE);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE))),
-            TRUE);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE))), TRUE);
   tw::core::ListBoxUserSelect(lb, 3);
   EXPECT_EQ(selection(), 3);
   tw::core::ListBoxUserEnter(lb);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(7), MPFROMSHORT(TRUE))),
-            FALSE);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(7), MPFROMSHORT(TRUE))), FALSE);
   EXPECT_MESSAGES("selection", {{1, WM_CONTROL, Ctl(209, LN_SELECT), lb, true},
                                 {1, WM_CONTROL, Ctl(209, LN_SELECT), lb, true},
                                 {1, WM_CONTROL, Ctl(209, LN_ENTER), lb, true}});
@@ -153,9 +152,10 @@ TEST_F(Controls, ListBoxItemsAndSelection) {
 }
 
 TEST_F(Controls, MultipleSelectionListWalksTheSelection) {
-  HWND lb = WinCreateWindow(owner, WC_LISTBOX, "", WS_VISIBLE | LS_MULTIPLESEL, 0, 0, 50, 50,
-                            owner, HWND_BOTTOM, 5, nullptr, nullptr);
-  for (PCSZ t : {"a", "b", "c", "d"}) WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(LIT_END), (MPARAM)t);
+  HWND lb = WinCreateWindow(owner, WC_LISTBOX, "", WS_VISIBLE | LS_MULTIPLESEL, 0, 0, 50, 50, owner,
+                            HWND_BOTTOM, 5, nullptr, nullptr);
+  for (PCSZ t : {"a", "b", "c", "d"})
+    WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(LIT_END), (MPARAM)t);
   WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
   WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(3), MPFROMSHORT(TRUE));
   std::vector<SHORT> sel;

@@ -9,8 +9,8 @@
 #include "platform/os2.h"
 #include "tests/support/recorder.h"
 
-using twtest::Recorder;
 using twtest::Rec;
+using twtest::Recorder;
 
 namespace {
 
@@ -24,7 +24,9 @@ const TWDLGTEMPLATE kDialogs[] = {
      std::size(kItems), 20},
     {7002, "Hidden", 0, 0, 50, 50, 0, 0, kItems, 1},
 };
-TW_RESOURCES(RegisterTestDialogs) { TwRegisterDialogs(kDialogs, std::size(kDialogs)); }
+TW_RESOURCES(RegisterTestDialogs) {
+  TwRegisterDialogs(kDialogs, std::size(kDialogs));
+}
 
 std::vector<ULONG> g_seen;  // messages the test dialog procedure got
 HWND g_initFocus = 0;
@@ -167,14 +169,12 @@ TEST_F(Dialogs, PresentationParametersInheritFromParents) {
   EXPECT_EQ(WinQueryPresParam(field, PP_BACKGROUNDCOLOR, 0, &id, sizeof got, &got, 0), 4u);
   EXPECT_EQ(got, grey);
   EXPECT_EQ(id, ULONG(PP_BACKGROUNDCOLOR));
-  EXPECT_EQ(WinQueryPresParam(field, PP_BACKGROUNDCOLOR, 0, &id, sizeof got, &got,
-                              QPF_NOINHERIT),
+  EXPECT_EQ(WinQueryPresParam(field, PP_BACKGROUNDCOLOR, 0, &id, sizeof got, &got, QPF_NOINHERIT),
             0u);
   char font[16];
   EXPECT_TRUE(WinSetPresParam(field, PP_FONTNAMESIZE, 8, const_cast<char*>("12.Helv")));
-  EXPECT_EQ(WinQueryPresParam(field, PP_FOREGROUNDCOLOR, PP_FONTNAMESIZE, &id, sizeof font,
-                              font, 0),
-            8u);
+  EXPECT_EQ(
+      WinQueryPresParam(field, PP_FOREGROUNDCOLOR, PP_FONTNAMESIZE, &id, sizeof font, font, 0), 8u);
   EXPECT_STREQ(font, "12.Helv");
   EXPECT_EQ(id, ULONG(PP_FONTNAMESIZE));
   EXPECT_TRUE(WinRemovePresParam(field, PP_FONTNAMESIZE));

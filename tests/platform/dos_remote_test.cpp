@@ -1,6 +1,7 @@
 // The window channel between processes: a peer process (this test program
 // started again) owns a window; this one queries, sends and posts to it.
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -17,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/core/wincore.h"
 #include "platform/dos/mem.h"
 #include "platform/os2.h"
@@ -28,8 +27,8 @@ extern char** environ;
 namespace {
 
 constexpr PCSZ kName = "\\sharemem\\TW_PEER";
-constexpr ULONG kCopy = WM_USER + 1;     // copy mp1's string into the block; answer its length
-constexpr ULONG kCount = WM_USER + 2;    // count posted messages in the block
+constexpr ULONG kCopy = WM_USER + 1;         // copy mp1's string into the block; answer its length
+constexpr ULONG kCount = WM_USER + 2;        // count posted messages in the block
 constexpr ULONG kStillMapped = WM_USER + 3;  // is the last mp1 still mapped here?
 constexpr ULONG kNotMapped = 0xFFFF;
 
@@ -83,8 +82,8 @@ TEST(RemotePeer, Serve) {
   PVOID pb = nullptr;
   ASSERT_EQ(DosAllocSharedMem(&pb, kName, sizeof(PeerBlock), PAG_COMMIT | PAG_WRITE), NO_ERROR);
   g_peer = static_cast<PeerBlock*>(pb);
-  HWND hwnd = WinCreateWindow(HWND_OBJECT, "TWPeer", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1,
-                              nullptr, nullptr);
+  HWND hwnd =
+      WinCreateWindow(HWND_OBJECT, "TWPeer", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
   ASSERT_NE(hwnd, 0u);
   g_peer->hwnd = hwnd;
   QMSG qmsg;
@@ -167,8 +166,7 @@ TEST_F(Remote, SendBlocksUntilHandledAndCarriesGivenMemory) {
 
   // Memory not given to the receiver never travels.
   PVOID kept = nullptr;
-  ASSERT_EQ(DosAllocSharedMem(&kept, nullptr, 32, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE),
-            NO_ERROR);
+  ASSERT_EQ(DosAllocSharedMem(&kept, nullptr, 32, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE), NO_ERROR);
   ASSERT_EQ(DosGiveSharedMem(kept, pid + 100000, PAG_WRITE), NO_ERROR);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd_, kCopy, kept, nullptr)), kNotMapped);
   EXPECT_EQ(DosFreeMem(kept), NO_ERROR);

@@ -44,7 +44,9 @@ std::vector<std::string> SplitNul(const std::string& s) {
   return out;
 }
 
-std::pair<ULONG, ULONG> EndOf(ULONG id, ULONG code) { return {id, code}; }
+std::pair<ULONG, ULONG> EndOf(ULONG id, ULONG code) {
+  return {id, code};
+}
 
 bool Gone(pid_t pid) {  // ended, or a zombie nobody has reaped yet
   std::string st = twtest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
@@ -133,13 +135,24 @@ TEST(SplitArguments, PlatformCommandLineRules) {
 
 TEST_F(Sessions, ChildGetsItsArgumentsTheDirectoryAndNothingElse) {
   std::string log = tmp.File("log");
-  std::string prog = Script("logger", "printf '%s\\0' \"$@\" > " + log + ".args\n"
-                                      "pwd > " + log + ".cwd\n"
-                                      "readlink /proc/$$/fd/0 > " + log + ".stdin\n"
-                                      "cut -d' ' -f5 /proc/$$/stat > " + log + ".pgid\n"
-                                      "[ -e /proc/$$/fd/47 ] && echo leaked > " + log + ".fd\n"
-                                      "echo done >> " + log + ".fd\n"
-                                      "exit 0\n");
+  std::string prog = Script("logger", "printf '%s\\0' \"$@\" > " + log +
+                                          ".args\n"
+                                          "pwd > " +
+                                          log +
+                                          ".cwd\n"
+                                          "readlink /proc/$$/fd/0 > " +
+                                          log +
+                                          ".stdin\n"
+                                          "cut -d' ' -f5 /proc/$$/stat > " +
+                                          log +
+                                          ".pgid\n"
+                                          "[ -e /proc/$$/fd/47 ] && echo leaked > " +
+                                          log +
+                                          ".fd\n"
+                                          "echo done >> " +
+                                          log +
+                                          ".fd\n"
+                                          "exit 0\n");
   std::filesystem::create_directories(tmp.File("play"));
   ASSERT_EQ(DosSetCurrentDir(HostToDrive(tmp.File("play")).c_str()), NO_ERROR);
   int fd = open("/dev/null", O_RDONLY);  // an open descriptor without close-on-exec
@@ -154,8 +167,8 @@ TEST_F(Sessions, ChildGetsItsArgumentsTheDirectoryAndNothingElse) {
   EXPECT_STREQ(loadError, "");
   EXPECT_EQ(End(), EndOf(id, 0u));
 
-  std::vector<std::string> want = {"-x", tmp.File("a b/it\"s;$(touch pwned)`id`.mp3"), "/r",
-                                   "E:\\z", "", "tail"};
+  std::vector<std::string> want = {
+      "-x", tmp.File("a b/it\"s;$(touch pwned)`id`.mp3"), "/r", "E:\\z", "", "tail"};
   EXPECT_EQ(SplitNul(twtest::ReadFile(log + ".args")), want);
   EXPECT_EQ(twtest::ReadFile(log + ".cwd"), tmp.File("play") + "\n");
   EXPECT_EQ(twtest::ReadFile(log + ".stdin"), "/dev/null\n");
@@ -190,10 +203,9 @@ TEST_F(Sessions, StopEndsTheWholeGroup) {
 
 TEST_F(Sessions, ProgramThatIgnoresThePoliteSignalStillEnds) {
   std::string log = tmp.File("ready");
-  ASSERT_EQ(Start(Script("p", "trap '' TERM\necho ready > " + log +
-                                  "\nwhile :; do sleep 1; done\n"),
-                  ""),
-            NO_ERROR);
+  ASSERT_EQ(
+      Start(Script("p", "trap '' TERM\necho ready > " + log + "\nwhile :; do sleep 1; done\n"), ""),
+      NO_ERROR);
   ASSERT_TRUE(WaitFor([&] { return !twtest::ReadFile(log).empty(); }));
   EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
   EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);  // twice is harmless

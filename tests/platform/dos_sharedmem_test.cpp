@@ -1,6 +1,7 @@
 // Named and giveable shared memory: lifetime across processes, names, and
 // refusal of blocks and directories another user could reach.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos/mem.h"
 #include "platform/dos/rundir.h"
@@ -80,8 +79,7 @@ TEST_F(SharedMem, NamedBlockLivesFromAllocUntilLastFree) {
   EXPECT_EQ(DosGetNamedSharedMem(&view, kName, PAG_READ), ERROR_FILE_NOT_FOUND);
   ASSERT_EQ(DosAllocSharedMem(&pb, kName, 1024, PAG_COMMIT | PAG_WRITE), NO_ERROR);
   EXPECT_EQ(*static_cast<ULONG*>(pb), 0u) << "a new block is zero-filled";
-  EXPECT_EQ(DosAllocSharedMem(&other, kName, 1024, PAG_COMMIT | PAG_WRITE),
-            ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(DosAllocSharedMem(&other, kName, 1024, PAG_COMMIT | PAG_WRITE), ERROR_ALREADY_EXISTS);
 
   // The same name in another case is the same block, seen at its own address.
   ASSERT_EQ(DosGetNamedSharedMem(&view, "\\SHAREMEM\\tw_test", PAG_READ), NO_ERROR);
@@ -203,7 +201,8 @@ TEST_F(SharedMem, RuntimeDirectoryMustBeOursAndClosed) {
          mkdir(p.c_str(), 0700);
          chmod(p.c_str(), 0755);
        }},
-      {"a link", [](const std::string& p, const std::string& e) { (void)!symlink(e.c_str(), p.c_str()); }},
+      {"a link",
+       [](const std::string& p, const std::string& e) { (void)!symlink(e.c_str(), p.c_str()); }},
       {"a file", [](const std::string& p, const std::string&) { close(creat(p.c_str(), 0600)); }},
   };
   for (const Case& c : cases) {
@@ -240,8 +239,7 @@ TEST_F(SharedMem, GivenTextWithoutItsZeroByteEndsInsideTheMapping) {
 
 TEST_F(SharedMem, GiveableBlockIsFoundOnlyForItsReceiver) {
   PVOID pb = nullptr;
-  ASSERT_EQ(DosAllocSharedMem(&pb, nullptr, 20, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE),
-            NO_ERROR);
+  ASSERT_EQ(DosAllocSharedMem(&pb, nullptr, 20, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE), NO_ERROR);
   std::strcpy(static_cast<char*>(pb), "\"C:\\song.mp3");
   int fd = -1;
   size_t offset = 0;

@@ -1,19 +1,20 @@
 // Drag information on the null backend: what a window reads of dropped files
 // through the Drg* calls, and that no block outlives its message.
+#include "platform/core/drag.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/core/drag.h"
 #include "platform/dos/paths.h"
 #include "platform/os2.h"
 #include "tests/support/recorder.h"
 
+using tw::drag::DragFile;
 using twtest::Rec;
 using twtest::Recorder;
-using tw::drag::DragFile;
 
 namespace {
 
@@ -62,14 +63,13 @@ TEST(Drag, DropDeliversTheItemsAndNothingOutlivesTheMessage) {
   twtest::Pm pm;
   Recorder::Register(pm.hab);
   HWND hwnd = Recorder::Create(HWND_OBJECT, 500);
-  const std::vector<DragFile> files = {{"C:\\a\\", "1.mp3"}, {"C:\\b c\\", "2 ü.mp3"},
-                                       {"C:\\", "3.wav"}};
+  const std::vector<DragFile> files = {
+      {"C:\\a\\", "1.mp3"}, {"C:\\b c\\", "2 ü.mp3"}, {"C:\\", "3.wav"}};
   for (bool fFree : {true, false}) {  // the window frees it, or leaves it to the layer
     g_read.clear();
     Recorder::Reset();
-    Recorder::Reply(DM_DRAGOVER, [](HWND, MPARAM, MPARAM) {
-      return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
-    });
+    Recorder::Reply(DM_DRAGOVER,
+                    [](HWND, MPARAM, MPARAM) { return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN); });
     Recorder::Reply(DM_DROP, [fFree](HWND, MPARAM mp1, MPARAM) { return ReadItems(mp1, fFree); });
     EXPECT_TRUE(tw::drag::DragOver(hwnd, files, POINTL{10, 20}));
     tw::drag::Drop(hwnd, files, POINTL{10, 20});
@@ -81,9 +81,8 @@ TEST(Drag, DropDeliversTheItemsAndNothingOutlivesTheMessage) {
   // A window that does not answer DOR_DROP refuses the drag.
   Recorder::Reset();
   EXPECT_FALSE(tw::drag::DragOver(hwnd, files, POINTL{0, 0}));
-  Recorder::Reply(DM_DRAGOVER, [](HWND, MPARAM, MPARAM) {
-    return MRFROM2SHORT(DOR_NODROP, DO_UNKNOWN);
-  });
+  Recorder::Reply(DM_DRAGOVER,
+                  [](HWND, MPARAM, MPARAM) { return MRFROM2SHORT(DOR_NODROP, DO_UNKNOWN); });
   EXPECT_FALSE(tw::drag::DragOver(hwnd, files, POINTL{0, 0}));
   Recorder::Reset();
   WinDestroyWindow(hwnd);
@@ -101,7 +100,8 @@ TEST(Drag, FreedOrForeignInformationAndShortBuffers) {
   struct Case {
     ULONG cb;
     const char* want;  // never half a UTF-8 character
-  } cases[] = {{1, ""}, {4, "C:\\"}, {5, "C:\\M"}, {6, "C:\\M"}, {7, "C:\\Mü"}, {100, "C:\\Müsic\\"}};
+  } cases[] = {{1, ""},      {4, "C:\\"},   {5, "C:\\M"},
+               {6, "C:\\M"}, {7, "C:\\Mü"}, {100, "C:\\Müsic\\"}};
   for (const Case& c : cases) {
     char buf[100];
     memset(buf, 'x', sizeof buf);

@@ -11,15 +11,14 @@ using twtest::Recorder;
 namespace {
 
 const TWMENUITEM kItems[] = {
-    {0, 1, "One", MIS_TEXT},
-    {0, 2, "Sub", MIS_TEXT | MIS_SUBMENU},
-    {1, 21, "Inner", MIS_TEXT},
-    {1, 22, "Off", MIS_TEXT, MIA_DISABLED},
-    {0, 0, nullptr, MIS_SEPARATOR},
-    {0, 3, "Three", MIS_TEXT},
+    {0, 1, "One", MIS_TEXT},        {0, 2, "Sub", MIS_TEXT | MIS_SUBMENU},
+    {1, 21, "Inner", MIS_TEXT},     {1, 22, "Off", MIS_TEXT, MIA_DISABLED},
+    {0, 0, nullptr, MIS_SEPARATOR}, {0, 3, "Three", MIS_TEXT},
 };
 const TWMENUTEMPLATE kMenus[] = {{7100, kItems, std::size(kItems)}};
-TW_RESOURCES(RegisterTestMenus) { TwRegisterMenus(kMenus, std::size(kMenus)); }
+TW_RESOURCES(RegisterTestMenus) {
+  TwRegisterMenus(kMenus, std::size(kMenus));
+}
 
 class Menus : public ::testing::Test {
  protected:
@@ -37,8 +36,8 @@ class Menus : public ::testing::Test {
     Recorder::Reset();
   }
   USHORT Attr(USHORT id, bool deep) {
-    return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, deep),
-                                   MPFROMSHORT(0xFFFF)));
+    return SHORT1FROMMR(
+        WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, deep), MPFROMSHORT(0xFFFF)));
   }
   twtest::Pm pm;
   HWND owner = 0, menu = 0;
@@ -85,8 +84,10 @@ TEST_F(Menus, PopupEndsWithMenuEndThenTheChosenCommand) {
     const char* what;
     ULONG chosen;
     bool command;
-  } cases[] = {{"top item", 1, true}, {"submenu item", 21, true},
-               {"nothing", 0, false},  {"disabled item", 22, false},
+  } cases[] = {{"top item", 1, true},
+               {"submenu item", 21, true},
+               {"nothing", 0, false},
+               {"disabled item", 22, false},
                {"submenu itself", 2, false}};
   HWND parent = Recorder::Create(HWND_DESKTOP, 2);
   WinSetWindowPos(parent, 0, 100, 200, 50, 50, SWP_MOVE);

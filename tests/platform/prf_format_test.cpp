@@ -14,15 +14,20 @@ using tw::prf::Value;
 
 namespace {
 
-Value Text(std::string s) { return Value{true, std::move(s)}; }
-Value Bin(std::string s) { return Value{false, std::move(s)}; }
+Value Text(std::string s) {
+  return Value{true, std::move(s)};
+}
+Value Bin(std::string s) {
+  return Value{false, std::move(s)};
+}
 
 // A profile with one of everything the writer has to spell out.
 Profile Rich() {
   Profile p;
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  p.Set("Tunewell", "WinPos", Bin(std::string("\x10\0\0\0\xff\xff\xff\xff", 8) + std::string(28, '\x01')));
+  p.Set("Tunewell", "WinPos",
+        Bin(std::string("\x10\0\0\0\xff\xff\xff\xff", 8) + std::string(28, '\x01')));
   p.Set("Tunewell", "DefaultPath", Text("C:\\Music\\"));
   p.Set("Tunewell", "ExtMixer", Text("  \"quoted\" \\ \t\n\r\x01\x7f\xff Straße "));
   p.Set("Tunewell", "Empty", Text(""));
@@ -109,7 +114,8 @@ TEST(PrfFormat, SkipsDamagedLinesAndKeepsTheRest) {
   }
   // Keys after a damaged header, or before any header, belong nowhere.
   for (const char* bad : {"[unclosed", "[]", "[a] junk", "[\"a\" junk]", "[\"a\\x00\"]"}) {
-    Profile p = ParseProfile(std::string("lost = 0\n[A]\nk = 1\n") + bad + "\nlost = 2\n[B]\nk = 3\n");
+    Profile p =
+        ParseProfile(std::string("lost = 0\n[A]\nk = 1\n") + bad + "\nlost = 2\n[B]\nk = 3\n");
     Profile want;
     want.Set("A", "k", Text("1"));
     want.Set("B", "k", Text("3"));

@@ -26,7 +26,9 @@ std::string DrivePath(const std::string& host) {
   return s;
 }
 
-HINI Open(const std::string& host) { return PrfOpenProfile(0, DrivePath(host).c_str()); }
+HINI Open(const std::string& host) {
+  return PrfOpenProfile(0, DrivePath(host).c_str());
+}
 
 // What PrfQueryProfileData gives whole (asked through PrfQueryProfileSize).
 bool Query(HINI h, PCSZ app, PCSZ key, std::string* out) {
@@ -67,8 +69,8 @@ TEST(Prf, ValuesAndNamesSurviveTheFileExactly) {
   // Names a hand-written INI would get wrong: case, blanks, separators,
   // comment characters, quotes, control characters, non-ASCII, bad UTF-8.
   const std::vector<std::string> names = {
-      "Prog1", "prog1", " lead", "trail ", "a=b", "[x]", "Straße", "\"q\"", ";semi", "#hash",
-      "tab\tin", "line\nbreak", "bad\xff", "back\\slash", "hex:00", "C:\\"};
+      "Prog1", "prog1", " lead",   "trail ",      "a=b",     "[x]",         "Straße", "\"q\"",
+      ";semi", "#hash", "tab\tin", "line\nbreak", "bad\xff", "back\\slash", "hex:00", "C:\\"};
   HINI h = Open(dir.File("t.INI"));
   ASSERT_NE(h, NULLHANDLE);
   ASSERT_TRUE(PrfWriteProfileData(h, "Bin", "all", const_cast<char*>(bin.data()), 256));
@@ -77,7 +79,8 @@ TEST(Prf, ValuesAndNamesSurviveTheFileExactly) {
   ASSERT_TRUE(PrfWriteProfileString(h, "Text", "empty", ""));
   ASSERT_TRUE(PrfWriteProfileString(h, "Text", "quote", "\"starts with a quote"));
   ASSERT_TRUE(PrfWriteProfileString(h, "Text", "hexlike", "hex:0102"));
-  for (const auto& n : names) ASSERT_TRUE(PrfWriteProfileString(h, n.c_str(), n.c_str(), n.c_str())) << n;
+  for (const auto& n : names)
+    ASSERT_TRUE(PrfWriteProfileString(h, n.c_str(), n.c_str(), n.c_str())) << n;
   ASSERT_TRUE(PrfCloseProfile(h));
 
   // Only printable text and line ends on disk.
@@ -97,9 +100,9 @@ TEST(Prf, ValuesAndNamesSurviveTheFileExactly) {
   EXPECT_EQ(std::string(buf.data()), text);
   for (const char* key : {"empty", "quote", "hexlike"}) {
     PrfQueryProfileString(h, "Text", key, "default", buf.data(), 1024);
-    EXPECT_STREQ(buf.data(), std::string(key) == "empty" ? "" : std::string(key) == "quote"
-                                                                  ? "\"starts with a quote"
-                                                                  : "hex:0102");
+    EXPECT_STREQ(buf.data(), std::string(key) == "empty"   ? ""
+                             : std::string(key) == "quote" ? "\"starts with a quote"
+                                                           : "hex:0102");
   }
   for (const auto& n : names) {
     PrfQueryProfileString(h, n.c_str(), n.c_str(), "absent", buf.data(), 1024);
@@ -137,8 +140,10 @@ TEST(Prf, QueriesFollowThePlatformRules) {
   // Absent: FALSE, buffer and size untouched.
   unsigned char buf[8] = {9, 9, 9, 9, 9, 9, 9, 9};
   cb = 4;
-  for (auto [app, key] : std::vector<std::pair<PCSZ, PCSZ>>{
-           {"Tunewell", "Nope"}, {"Nope", "NewAction"}, {"tunewell", "NewAction"}, {"Tunewell", "newaction"}}) {
+  for (auto [app, key] : std::vector<std::pair<PCSZ, PCSZ>>{{"Tunewell", "Nope"},
+                                                            {"Nope", "NewAction"},
+                                                            {"tunewell", "NewAction"},
+                                                            {"Tunewell", "newaction"}}) {
     EXPECT_FALSE(PrfQueryProfileData(h, app, key, buf, &cb)) << app << "/" << key;
     EXPECT_EQ(cb, 4u);
     EXPECT_FALSE(PrfQueryProfileSize(h, app, key, &cb));
@@ -239,7 +244,8 @@ TEST(Prf, OpeningFilesAndPaths) {
   EXPECT_STREQ(sz, "v");
   PrfCloseProfile(h);
 
-  for (PCSZ bad : {"sub", "D:\\x.INI", "", "C:\\"}) EXPECT_EQ(PrfOpenProfile(0, bad), NULLHANDLE) << bad;
+  for (PCSZ bad : {"sub", "D:\\x.INI", "", "C:\\"})
+    EXPECT_EQ(PrfOpenProfile(0, bad), NULLHANDLE) << bad;
   EXPECT_EQ(PrfOpenProfile(0, nullptr), NULLHANDLE);
 }
 
@@ -284,7 +290,8 @@ TEST(Prf, FailedWriteChangesNothing) {
   PrfQueryProfileString(h, "A", "k", "", sz, sizeof sz);
   EXPECT_STREQ(sz, "old");
   EXPECT_FALSE(PrfQueryProfileSize(h, "B", nullptr, nullptr));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+            1);  // no temporary left
 
   // A read-only profile is not replaced behind its owner's back (root may
   // write anything, so only an ordinary user sees the refusal).
@@ -303,7 +310,8 @@ TEST(Prf, HandlesOfOneFileFromTwoThreads) {
   std::string path = dir.File("mt.INI");
   auto writer = [&](const char* app) {
     HINI h = Open(path);
-    for (int i = 0; i < 40; ++i) PrfWriteProfileString(h, app, ("k" + std::to_string(i)).c_str(), app);
+    for (int i = 0; i < 40; ++i)
+      PrfWriteProfileString(h, app, ("k" + std::to_string(i)).c_str(), app);
     PrfCloseProfile(h);
   };
   std::thread a(writer, "A"), b(writer, "B");

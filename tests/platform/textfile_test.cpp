@@ -98,11 +98,9 @@ TEST_F(TextFile, NamesInDriveFormAndErrors) {
     const char* mode;
     int err;
   } cases[] = {
-      {Drive("missing.twl"), "r", ENOENT},
-      {Drive("no/such/dir.twl"), "w", ENOENT},
+      {Drive("missing.twl"), "r", ENOENT}, {Drive("no/such/dir.twl"), "w", ENOENT},
       {"Q:\\x.twl", "r", ENOENT},  // a drive without mapping
-      {Drive("r.twl"), "x", EINVAL},
-      {Drive("r.twl"), "rq", EINVAL},
+      {Drive("r.twl"), "x", EINVAL},       {Drive("r.twl"), "rq", EINVAL},
   };
   for (const Case& c : cases) {
     errno = 0;

@@ -1,15 +1,16 @@
 // The window core on the null backend: windows, sent and posted messages
 // across threads, the order of synthesised messages, subclassing, handles.
+#include "platform/core/wincore.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/core/backend.h"
-#include "platform/core/wincore.h"
 #include "tests/support/recorder.h"
 
-using twtest::Recorder;
 using twtest::Rec;
+using twtest::Recorder;
 
 namespace {
 
@@ -232,8 +233,8 @@ TEST_F(Core, CreateAndDestroyReachTheProcedure) {
   // A procedure that fails WM_CREATE gets no window.
   Recorder::Reply(WM_CREATE, [](HWND, MPARAM, MPARAM) -> MRESULT { return MRFROMLONG(1); });
   EXPECT_EQ(Recorder::Create(HWND_OBJECT, 6), 0u);
-  EXPECT_EQ(WinCreateWindow(HWND_OBJECT, "NoSuchClass", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1,
-                            nullptr, nullptr),
+  EXPECT_EQ(WinCreateWindow(HWND_OBJECT, "NoSuchClass", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr,
+                            nullptr),
             0u);
 }
 

@@ -53,13 +53,25 @@ void RecordStart(ULONG_PTR p) {
 }
 
 // ---- Expected info zone messages ---------------------------------------------------
-Rec Pos(uintptr_t n) { return {ID_INFOZONE, IZM_SETQUECUR, n, 0, true}; }
-Rec Tot(uintptr_t n) { return {ID_INFOZONE, IZM_SETQUETOT, n, 0, true}; }
-Rec Song(const char* psz) { return {ID_INFOZONE, IZM_SETSONG, 0, 0, true, psz, ""}; }
-Rec Idle() { return Song(""); }
-Rec Stopped() { return {ID_INFOZONE, IZM_STOPPED, 0, 0, true}; }
+Rec Pos(uintptr_t n) {
+  return {ID_INFOZONE, IZM_SETQUECUR, n, 0, true};
+}
+Rec Tot(uintptr_t n) {
+  return {ID_INFOZONE, IZM_SETQUETOT, n, 0, true};
+}
+Rec Song(const char* psz) {
+  return {ID_INFOZONE, IZM_SETSONG, 0, 0, true, psz, ""};
+}
+Rec Idle() {
+  return Song("");
+}
+Rec Stopped() {
+  return {ID_INFOZONE, IZM_STOPPED, 0, 0, true};
+}
 
-std::string FileString(int n) { return "\"C:\\m\\" + std::to_string(n) + ".mp3"; }
+std::string FileString(int n) {
+  return "\"C:\\m\\" + std::to_string(n) + ".mp3";
+}
 
 HWND hwndMain = 0;
 
@@ -197,16 +209,12 @@ TEST_F(Queue, EveryTransitionOfTheStateTable) {
       switch (row.cmd) {
         case CMD_NEWSONG:
         case CMD_INSERT:
-        case CMD_APPEND:
-          Cmd(row.cmd, strNew);
-          break;
-        case CMD_ENDED:
-          End();
-          break;
-        default:
-          Cmd(row.cmd);
+        case CMD_APPEND: Cmd(row.cmd, strNew); break;
+        case CMD_ENDED: End(); break;
+        default: Cmd(row.cmd);
       }
-      EXPECT_EQ(State().Status, row.want[i]) << "command " << row.cmd << " from " << from[i].pszName;
+      EXPECT_EQ(State().Status, row.want[i])
+          << "command " << row.cmd << " from " << from[i].pszName;
     }
   }
 }
@@ -257,7 +265,8 @@ TEST_F(Queue, NewActionDecidesWhereSongsGo) {
     Fill(4);
     EXPECT_EQ(Files(), c.order) << c.fNewAction;
     EXPECT_EQ(State().sQueSize, 4) << c.fNewAction;
-    EXPECT_MESSAGES("four songs", {Pos(1), Tot(1), Stopped(), Song("1.mp3"), Tot(2), Tot(3), Tot(4)});
+    EXPECT_MESSAGES("four songs",
+                    {Pos(1), Tot(1), Stopped(), Song("1.mp3"), Tot(2), Tot(3), Tot(4)});
     EXPECT_EQ(Current(), "1.mp3");
   }
   EXPECT_TRUE(Started().empty()) << "queuing into a queue that is not empty starts nothing";
@@ -300,8 +309,8 @@ TEST_F(Queue, InsertGoesAfterTheTargetRowOrTheCurrentSong) {
   LIST_DATA stale{};
   pTarget = &stale;  // a row whose song is gone counts as none
   Cmd(CMD_INSERT, FileString(8));
-  EXPECT_EQ(Files(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "8.mp3", "7.mp3",
-                                               "6.mp3", "4.mp3", "5.mp3"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "8.mp3", "7.mp3", "6.mp3",
+                                               "4.mp3", "5.mp3"}));
   pTarget = Nth(1);
   Recorder::Clear();
   Cmd(CMD_INSERT, FileString(9));
@@ -347,18 +356,61 @@ TEST_F(Queue, NextAndPreviousInEveryState) {
   } cases[] = {
       {"empty: next", [] {}, {CMD_NEXT, CMD_PREVIOUS}, {}, QS_EMPTY, "(none)", {}},
       {"stopped: next", Stopped3, {CMD_NEXT}, {Pos(4), Song("4.mp3")}, QS_STOPPED, "4.mp3", {}},
-      {"stopped: previous", Stopped3, {CMD_PREVIOUS}, {Pos(2), Song("2.mp3")}, QS_STOPPED, "2.mp3", {}},
-      {"stopped at the first: previous", [] { Fill(2); }, {CMD_PREVIOUS}, {}, QS_STOPPED, "1.mp3", {}},
-      {"playing: next twice", Playing3, {CMD_NEXT, CMD_NEXT}, {Tot(5), Tot(5)}, QS_SWITCHING,
-       "3.mp3", {"3.mp3", "5.mp3"}},
-      {"playing: previous twice", Playing3, {CMD_PREVIOUS, CMD_PREVIOUS}, {Tot(5), Tot(5)},
-       QS_SWITCHING, "3.mp3", {"3.mp3", "1.mp3"}},
-      {"playing the last: next", [] { Fill(2); Cmd(CMD_PLAYNOW, MPFROMLONG(1)); }, {CMD_NEXT}, {},
-       QS_PLAYING, "2.mp3", {}},
-      {"playing the first: previous", [] { Fill(2); Cmd(CMD_PLAY); }, {CMD_PREVIOUS}, {},
-       QS_PLAYING, "1.mp3", {}},
-      {"switching: next past the end", Switching4, {CMD_NEXT, CMD_NEXT}, {Tot(5)}, QS_SWITCHING,
-       "3.mp3", {"3.mp3", "5.mp3"}},
+      {"stopped: previous",
+       Stopped3,
+       {CMD_PREVIOUS},
+       {Pos(2), Song("2.mp3")},
+       QS_STOPPED,
+       "2.mp3",
+       {}},
+      {"stopped at the first: previous",
+       [] { Fill(2); },
+       {CMD_PREVIOUS},
+       {},
+       QS_STOPPED,
+       "1.mp3",
+       {}},
+      {"playing: next twice",
+       Playing3,
+       {CMD_NEXT, CMD_NEXT},
+       {Tot(5), Tot(5)},
+       QS_SWITCHING,
+       "3.mp3",
+       {"3.mp3", "5.mp3"}},
+      {"playing: previous twice",
+       Playing3,
+       {CMD_PREVIOUS, CMD_PREVIOUS},
+       {Tot(5), Tot(5)},
+       QS_SWITCHING,
+       "3.mp3",
+       {"3.mp3", "1.mp3"}},
+      {"playing the last: next",
+       [] {
+         Fill(2);
+         Cmd(CMD_PLAYNOW, MPFROMLONG(1));
+       },
+       {CMD_NEXT},
+       {},
+       QS_PLAYING,
+       "2.mp3",
+       {}},
+      {"playing the first: previous",
+       [] {
+         Fill(2);
+         Cmd(CMD_PLAY);
+       },
+       {CMD_PREVIOUS},
+       {},
+       QS_PLAYING,
+       "1.mp3",
+       {}},
+      {"switching: next past the end",
+       Switching4,
+       {CMD_NEXT, CMD_NEXT},
+       {Tot(5)},
+       QS_SWITCHING,
+       "3.mp3",
+       {"3.mp3", "5.mp3"}},
   };
   for (const auto& c : cases) {
     Cmd(CMD_STOP);
@@ -408,8 +460,8 @@ TEST_F(Queue, EndNoticeMovesOnAndTheLastSongFollowsTheOptions) {
     GenOptions.fAutoClearQue = c.fAutoClearQue;
     Recorder::Clear();
     End();
-    std::string what = "loop " + std::to_string(c.fQueueLooping) + ", clear " +
-                       std::to_string(c.fAutoClearQue);
+    std::string what =
+        "loop " + std::to_string(c.fQueueLooping) + ", clear " + std::to_string(c.fAutoClearQue);
     EXPECT_MESSAGES(what, c.want);
     EXPECT_EQ(State().Status, c.ulStatus) << what;
     EXPECT_EQ(Current(), c.pszCurrent) << what;
@@ -483,7 +535,7 @@ TEST_F(Queue, FailureReportsBelongToTheirSessions) {
   EXPECT_EQ(State().Status, ULONG(QS_STOPPED));
   Cmd(CMD_PLAY);
   ULONG ulSecond = State().ulTicket;
-  Cmd(CMD_STOP);  // the user
+  Cmd(CMD_STOP);                        // the user
   Cmd(CMD_STOP, MPFROMLONG(ulSecond));  // the late report
   EXPECT_EQ(State().Status, ULONG(QS_STOPPED));
   EXPECT_EQ(Files().size(), 3u) << "the late report did not empty the queue";
@@ -504,18 +556,56 @@ TEST_F(Queue, RemovingSongs) {
       {"before the current song", Playing3, 1, {Tot(4), Pos(2)}, "3.mp3", {}, nullptr},
       {"after the current song", Playing3, 5, {Tot(4), Pos(3)}, "3.mp3", {}, nullptr},
       {"the playing song", Playing3, 3, {Tot(4), Pos(2)}, "2.mp3", {Tot(4), Pos(3)}, "4.mp3"},
-      {"the first, playing", [] { Fill(3); Cmd(CMD_PLAY); }, 1, {Tot(2), Pos(0)}, "(none)",
-       {Tot(2), Pos(1)}, "2.mp3"},
-      {"the last, playing", [] { Fill(2); Cmd(CMD_PLAYNOW, MPFROMLONG(1)); }, 2, {Tot(1), Pos(1)},
-       "1.mp3", {Stopped(), Pos(1), Song("1.mp3"), Tot(1)}, nullptr},
-      {"the only song, playing", [] { Fill(1); Cmd(CMD_PLAY); }, 1, {Tot(0), Pos(0)}, "(none)",
-       {Idle(), Pos(0), Tot(0)}, nullptr},
+      {"the first, playing",
+       [] {
+         Fill(3);
+         Cmd(CMD_PLAY);
+       },
+       1,
+       {Tot(2), Pos(0)},
+       "(none)",
+       {Tot(2), Pos(1)},
+       "2.mp3"},
+      {"the last, playing",
+       [] {
+         Fill(2);
+         Cmd(CMD_PLAYNOW, MPFROMLONG(1));
+       },
+       2,
+       {Tot(1), Pos(1)},
+       "1.mp3",
+       {Stopped(), Pos(1), Song("1.mp3"), Tot(1)},
+       nullptr},
+      {"the only song, playing",
+       [] {
+         Fill(1);
+         Cmd(CMD_PLAY);
+       },
+       1,
+       {Tot(0), Pos(0)},
+       "(none)",
+       {Idle(), Pos(0), Tot(0)},
+       nullptr},
       {"the stopped song", Stopped3, 3, {Tot(4), Pos(2), Song("2.mp3")}, "2.mp3", {}, nullptr},
-      {"the only song, stopped", [] { Fill(1); }, 1, {Tot(0), Pos(0), Idle()}, "(none)", {},
+      {"the only song, stopped",
+       [] { Fill(1); },
+       1,
+       {Tot(0), Pos(0), Idle()},
+       "(none)",
+       {},
        nullptr},
       {"the chosen song", Switching4, 4, {Tot(4), Pos(4)}, "3.mp3", {Tot(4), Pos(4)}, "5.mp3"},
-      {"between current and chosen", [] { Switching4(); Cmd(CMD_PREVIOUS); Cmd(CMD_PREVIOUS); },
-       1, {Tot(4), Pos(1)}, "3.mp3", {Tot(4), Pos(1)}, "2.mp3"},
+      {"between current and chosen",
+       [] {
+         Switching4();
+         Cmd(CMD_PREVIOUS);
+         Cmd(CMD_PREVIOUS);
+       },
+       1,
+       {Tot(4), Pos(1)},
+       "3.mp3",
+       {Tot(4), Pos(1)},
+       "2.mp3"},
   };
   for (const auto& c : cases) {
     Cmd(CMD_STOP);
@@ -642,7 +732,8 @@ TEST_F(Deletion, FailuresAreReportedEachInItsOwnBox) {
   std::filesystem::remove(dir + "/gone.mp3");
   End();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "Unable to delete, delete error = 2..\n(Have you deleted the file already?)");
+  EXPECT_EQ(boxes[0].text,
+            "Unable to delete, delete error = 2..\n(Have you deleted the file already?)");
   EXPECT_TRUE(boxes[1].text.starts_with("Unable to delete, delete error = ")) << boxes[1].text;
   EXPECT_TRUE(boxes[1].text.ends_with("..\n(Have you deleted the file already?)")) << boxes[1].text;
   EXPECT_TRUE(Exists("dir.mp3"));

@@ -2,6 +2,8 @@
 // for players and log their arguments and directory. The control window is a
 // recording stand-in; with fController it hands commands to HandleCmd as the
 // real control window does.
+#include "queue/newsong.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,7 +22,6 @@
 #include "platform/dos/session.h"
 #include "queue/handlecmd.h"
 #include "queue/messages.h"
-#include "queue/newsong.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"
@@ -134,10 +135,12 @@ class Runner : public ::testing::Test {
     if (dir.empty()) dir = tmp.File("players");
     std::string log = tmp.File("log");
     std::string path = dir + "/" + name;
-    twtest::WriteFile(path, first + "f=" + log + "/$$\n"
-                                    "printf '%s\\0' \"$@\" > $f.args\n"
-                                    "pwd > $f.cwd\n"
-                                    "echo $$ >> " + log + "/order\n" + tail);
+    twtest::WriteFile(path, first + "f=" + log +
+                                "/$$\n"
+                                "printf '%s\\0' \"$@\" > $f.args\n"
+                                "pwd > $f.cwd\n"
+                                "echo $$ >> " +
+                                log + "/order\n" + tail);
     chmod(path.c_str(), 0755);
     auto* p = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
     p->pszPlayer = strdup(name.c_str());
@@ -301,8 +304,9 @@ TEST_F(Runner, FailuresAreReportedAndStopTheQueue) {
 TEST_F(Runner, HostileFileNamesReachThePlayerAsOneName) {
   strcpy(PlayersInfo->szParams, "-a %f -b");
   const char* names[] = {
-      "it's \"quoted\".mp3", "a;touch pwned;b.mp3", "$(touch pwned).mp3", "`touch pwned`.mp3",
-      "two  blanks .mp3",    "new\nline.mp3",        "Grüße ü.mp3",        "\"lead.mp3",         "end\".mp3",
+      "it's \"quoted\".mp3", "a;touch pwned;b.mp3", "$(touch pwned).mp3",
+      "`touch pwned`.mp3",   "two  blanks .mp3",    "new\nline.mp3",
+      "Grüße ü.mp3",         "\"lead.mp3",          "end\".mp3",
   };
   for (const char* name : names) {
     std::filesystem::remove(tmp.File("log/order"));
@@ -379,10 +383,9 @@ TEST_F(Runner, QueuePlaysThroughWithTheController) {
     return Runs().size() == 3 && state().Status == QS_STOPPED;
   })) << ::testing::PrintToString(Events);
   auto runs = Runs();
-  std::vector<std::vector<std::string>> want = {
-      {tmp.File("music/one.mp3"), "-x"},
-      {"-c", tmp.File("music/two.crs")},
-      {tmp.File("music/three.ogg"), "-x"}};
+  std::vector<std::vector<std::string>> want = {{tmp.File("music/one.mp3"), "-x"},
+                                                {"-c", tmp.File("music/two.crs")},
+                                                {tmp.File("music/three.ogg"), "-x"}};
   for (size_t i = 0; i < 3; i++) EXPECT_EQ(runs[i].args, want[i]) << i;
   EXPECT_EQ(state().sQueCur, 1);  // stopped at the first song
 
@@ -401,9 +404,8 @@ TEST_F(Runner, QueuePlaysThroughWithTheController) {
   ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 5; }));
   EXPECT_EQ(Runs()[4].args, std::vector<std::string>{tmp.File("music/w.wai")});
   EXPECT_EQ(state().Status, QS_PLAYING);
-  ULONG ulEnds = static_cast<ULONG>(std::count_if(Events.begin(), Events.end(), [](auto& e) {
-    return e.rfind("end ", 0) == 0;
-  }));
+  ULONG ulEnds = static_cast<ULONG>(
+      std::count_if(Events.begin(), Events.end(), [](auto& e) { return e.rfind("end ", 0) == 0; }));
   WinSendMsg(hwndMain, TWM_HANDLECMD, MPVOID, MPFROMLONG(CMD_STOP));
   EXPECT_EQ(state().Status, QS_STOPPED);
   ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] {

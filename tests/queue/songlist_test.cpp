@@ -22,7 +22,9 @@ Rec Added(const LIST_DATA* pNew, const LIST_DATA* pAfter) {
   return {kViewId, QVM_ADDSONG, reinterpret_cast<uintptr_t>(pNew),
           reinterpret_cast<uintptr_t>(pAfter), true};
 }
-Rec RemovedAll() { return {kViewId, QVM_REMOVEALL, 0, 0, true}; }
+Rec RemovedAll() {
+  return {kViewId, QVM_REMOVEALL, 0, 0, true};
+}
 
 // The files of the list, front to back, checking the back links on the way.
 std::vector<std::string> Files() {
@@ -56,8 +58,8 @@ TEST_F(SongList, AppendAndInsertKeepOrderLinksAndTellTheView) {
   LIST_DATA* c = SLAppend("\"C:\\m\\c.mp3");
   LIST_DATA* b = SLInsert("\"C:\\m\\b.mp3", a);
   LIST_DATA* d = SLInsert("\"C:\\m\\d.mp3", c);  // after the last song
-  EXPECT_EQ(Files(), (std::vector<std::string>{"\"C:\\m\\a.mp3", "\"C:\\m\\b.mp3",
-                                               "\"C:\\m\\c.mp3", "\"C:\\m\\d.mp3"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"\"C:\\m\\a.mp3", "\"C:\\m\\b.mp3", "\"C:\\m\\c.mp3",
+                                               "\"C:\\m\\d.mp3"}));
   EXPECT_MESSAGES("append, append, insert, insert at end",
                   {Added(a, nullptr), Added(c, nullptr), Added(b, a), Added(d, c)});
 }
@@ -127,14 +129,14 @@ TEST_F(PlayerResolution, ExtensionTable) {
     PCSZ pszFile;
     PCSZ pszPlayer;
   } cases[] = {
-      {"\"C:\\m\\SONG.MP3", "mpg123"},           // the first of two players wins
-      {"\"C:\\m\\song.mp2", "mpg123"},           // upper-cased first
-      {"\"C:\\m\\SONG.MP", "mpg123"},            // a prefix of an entry matches
-      {"\"C:\\m\\a.b.Flac", "play"},             // the last dot counts
-      {"\"C:\\m\\SONG.OGG", szNoPlayer},         // nobody lists it
-      {"\"C:\\m\\SONG.MP3XY", szNoPlayer},       // longer than the five-character field
-      {"\"C:\\m\\README", szNoPlayer},           // no dot at all
-      {"\"C:\\m.d\\MP3", szNoPlayer},            // the dot belongs to a directory
+      {"\"C:\\m\\SONG.MP3", "mpg123"},      // the first of two players wins
+      {"\"C:\\m\\song.mp2", "mpg123"},      // upper-cased first
+      {"\"C:\\m\\SONG.MP", "mpg123"},       // a prefix of an entry matches
+      {"\"C:\\m\\a.b.Flac", "play"},        // the last dot counts
+      {"\"C:\\m\\SONG.OGG", szNoPlayer},    // nobody lists it
+      {"\"C:\\m\\SONG.MP3XY", szNoPlayer},  // longer than the five-character field
+      {"\"C:\\m\\README", szNoPlayer},      // no dot at all
+      {"\"C:\\m.d\\MP3", szNoPlayer},       // the dot belongs to a directory
       {"\"C:\\m.long.dir\\x", szNoPlayer},
   };
   for (const auto& c : cases) EXPECT_EQ(PlayerOf(c.pszFile), c.pszPlayer) << c.pszFile;
@@ -164,7 +166,7 @@ TEST(FileStrings, FNOnly) {
   } cases[] = {
       {"\"C:\\music\\old\\Song.mp3", "Song.mp3"},
       {"C:\\Song.mp3", "Song.mp3"},
-      {"C:\\music\\", ""},     // ends in a backslash: the empty text at its end
+      {"C:\\music\\", ""},       // ends in a backslash: the empty text at its end
       {"Song.mp3", "Song.mp3"},  // no backslash: the whole text
       {"", ""},
   };
@@ -180,9 +182,15 @@ TEST(FileStrings, IsSongList) {
     PCSZ pszName;
     ULONG ulWant;
   } cases[] = {
-      {"\"C:\\lists\\party.twl", 1}, {"C:\\PARTY.TWL", 1}, {"C:\\party.TwL", 1},
-      {".twl", 1},                   {"C:\\party.twl ", 0}, {"C:\\party.twlx", 0},
-      {"C:\\party", 0},              {"C:\\party.mp3", 0},  {"twl", 0},
+      {"\"C:\\lists\\party.twl", 1},
+      {"C:\\PARTY.TWL", 1},
+      {"C:\\party.TwL", 1},
+      {".twl", 1},
+      {"C:\\party.twl ", 0},
+      {"C:\\party.twlx", 0},
+      {"C:\\party", 0},
+      {"C:\\party.mp3", 0},
+      {"twl", 0},
       {"", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(isSongList(c.pszName), c.ulWant) << c.pszName;

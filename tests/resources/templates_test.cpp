@@ -38,13 +38,13 @@ TEST(Templates, ButtonsFitTheControlWindowOnTheScreensTheyAreChosenFor) {
   struct Case {
     LONG screen;
     ULONG idDlg;
-  } cases[] = {{640, DLG_TUNEWELL_BIG}, {800, DLG_TUNEWELL_BIG}, {1024, DLG_TUNEWELL},
-               {1920, DLG_TUNEWELL}};
+  } cases[] = {
+      {640, DLG_TUNEWELL_BIG}, {800, DLG_TUNEWELL_BIG}, {1024, DLG_TUNEWELL}, {1920, DLG_TUNEWELL}};
   for (const Case& c : cases) {
     g_screen = c.screen;
     LONG right = 0, narrowest = 0;
     Buttons(c.idDlg, &right, &narrowest);
-    EXPECT_LE(right, 326 - 3) << c.screen;  // inside the 3-pixel border
+    EXPECT_LE(right, 326 - 3) << c.screen;     // inside the 3-pixel border
     EXPECT_GE(narrowest, 20 + 4) << c.screen;  // room for the 20 x 20 bitmap
   }
 }

@@ -1,4 +1,6 @@
 // LoadINI and SaveINI on "Tunewell.INI" in a fresh current directory.
+#include "settings/profile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "platform/os2.h"
-#include "settings/profile.h"
 #include "settings/settings.h"
 #include "tests/support/tempdir.h"
 
@@ -21,7 +22,6 @@ struct Player {
   ULONG fStrMin = 1, fDOSProg = 0;
   const char* pszExt = "*.MP3;";  // null: no list at all
 };
-
 
 void SetPlayers(const std::vector<Player>& players) {
   FreePlayers();
@@ -52,7 +52,8 @@ std::vector<Player> GetPlayers() {
 std::vector<Player> Numbered(int count) {
   std::vector<Player> v;
   for (int i = 1; i <= count; ++i)
-    v.push_back({"player" + std::to_string(i) + ".exe", "C:\\bin" + std::to_string(i), "%f", ULONG(i % 2), 0});
+    v.push_back({"player" + std::to_string(i) + ".exe", "C:\\bin" + std::to_string(i), "%f",
+                 ULONG(i % 2), 0});
   return v;
 }
 
@@ -62,7 +63,8 @@ std::vector<std::string> Names(PCSZ pszApp) {  // applications, or keys of one
   std::string list(cb, '\0');
   PrfQueryProfileData(hINIFile, pszApp, nullptr, list.data(), &cb);
   std::vector<std::string> names;
-  for (size_t i = 0; i < list.size() && list[i]; i = list.find('\0', i) + 1) names.emplace_back(list.c_str() + i);
+  for (size_t i = 0; i < list.size() && list[i]; i = list.find('\0', i) + 1)
+    names.emplace_back(list.c_str() + i);
   return names;
 }
 
@@ -86,13 +88,18 @@ std::string Data(PCSZ app, PCSZ key) {
   return s;
 }
 
-std::string LE(ULONG v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string LE(ULONG v) {
+  return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
 
 // Writes a profile as an earlier run would have left it, with the calls.
-void Seed(const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>& apps) {
+void Seed(
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>&
+        apps) {
   HINI h = PrfOpenProfile(0, "Tunewell.INI");
   for (const auto& [app, keys] : apps)
-    for (const auto& [key, value] : keys) PrfWriteProfileString(h, app.c_str(), key.c_str(), value.c_str());
+    for (const auto& [key, value] : keys)
+      PrfWriteProfileString(h, app.c_str(), key.c_str(), value.c_str());
   PrfCloseProfile(h);
 }
 
@@ -134,8 +141,9 @@ TEST_F(Profile, NoFileGivesTheDefaultsAndTheFirstSaveWritesTheOptions) {
   EXPECT_EQ(Names(nullptr), std::vector<std::string>{"Tunewell"});
   // In the order of the writes; the null mixer strings stay absent.
   EXPECT_EQ(Names("Tunewell"),
-            (std::vector<std::string>{"DefaultPath", "NewAction", "AutoPlay", "ConfirmDel", "Minimized", "MiniView",
-                                      "ScrollingText", "QueueLooping", "AutoClearQueue", "BMP_BackGround"}));
+            (std::vector<std::string>{"DefaultPath", "NewAction", "AutoPlay", "ConfirmDel",
+                                      "Minimized", "MiniView", "ScrollingText", "QueueLooping",
+                                      "AutoClearQueue", "BMP_BackGround"}));
   EXPECT_EQ(Text("Tunewell", "DefaultPath"), "C:\\");
   EXPECT_EQ(Data("Tunewell", "NewAction"), LE(1));
   EXPECT_EQ(Data("Tunewell", "MiniView"), LE(1));
@@ -145,9 +153,9 @@ TEST_F(Profile, NoFileGivesTheDefaultsAndTheFirstSaveWritesTheOptions) {
 TEST_F(Profile, SaveRewritesPlayerSectionsAndRemovesStaleOnes) {
   struct Case {
     const char* what;
-    int sections;       // "Prog1".. in the file before
-    bool fMainApp;      // whether the file has the main application yet
-    int players;        // in memory at SaveINI
+    int sections;   // "Prog1".. in the file before
+    bool fMainApp;  // whether the file has the main application yet
+    int players;    // in memory at SaveINI
   } cases[] = {
       {"three sections, one player", 3, true, 1},
       {"twelve sections, twelve players", 12, true, 12},
@@ -165,7 +173,8 @@ TEST_F(Profile, SaveRewritesPlayerSectionsAndRemovesStaleOnes) {
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> seed;
     if (c.fMainApp) seed.push_back({"Tunewell", {{"DefaultPath", "D:\\"}}});
     for (int i = 1; i <= c.sections; ++i)
-      seed.push_back({"Prog" + std::to_string(i), {{"Program", "old" + std::to_string(i)}, {"Keep", "k"}}});
+      seed.push_back(
+          {"Prog" + std::to_string(i), {{"Program", "old" + std::to_string(i)}, {"Keep", "k"}}});
     Seed(seed);
     LoadINI();
     ASSERT_EQ(GetPlayers().size(), size_t(c.sections));
@@ -193,7 +202,9 @@ TEST_F(Profile, SaveRewritesPlayerSectionsAndRemovesStaleOnes) {
 }
 
 TEST_F(Profile, ReadingStopsAtTheFirstMissingSection) {
-  Seed({{"Prog1", {{"Program", "a"}}}, {"Prog2", {{"Program", "b"}}}, {"Prog4", {{"Program", "d"}}},
+  Seed({{"Prog1", {{"Program", "a"}}},
+        {"Prog2", {{"Program", "b"}}},
+        {"Prog4", {{"Program", "d"}}},
         {"Prog3", {{"Path", "no program name"}}}});
   LoadINI();
   auto players = GetPlayers();
@@ -213,8 +224,8 @@ TEST_F(Profile, ValuesReadAsStoredAndAbsentKeysAsEmpty) {
   PrfWriteProfileString(h, "Prog2", "Params", "-q --rate=44100 --device=tttß%f");
   PrfWriteProfileString(h, "Prog2", "Extentions", "");
   // "WinPos" spelled out byte by byte, least significant first.
-  std::string pos = LE(0x8b) + LE(100) + LE(326) + LE(ULONG(-20)) + LE(ULONG(-5)) + LE(3) + LE(0x80000001) +
-                    LE(0xaabbccdd) + LE(9);
+  std::string pos = LE(0x8b) + LE(100) + LE(326) + LE(ULONG(-20)) + LE(ULONG(-5)) + LE(3) +
+                    LE(0x80000001) + LE(0xaabbccdd) + LE(9);
   PrfWriteProfileData(h, "Tunewell", "WinPos", pos.data(), 36);
   PrfCloseProfile(h);
 
@@ -263,7 +274,8 @@ TEST_F(Profile, EverySettingRoundTrips) {
   SetPlayers(players);
   SaveINI();
   SWP pos = {1, 2, 3, -4, -5, 6, 7, 8, 9};
-  PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &pos, sizeof pos);  // as the control window does
+  PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &pos,
+                      sizeof pos);  // as the control window does
   PrfCloseProfile(hINIFile);
   hINIFile = NULLHANDLE;
   const GEN_OPTIONS saved = GenOptions;
@@ -301,7 +313,8 @@ TEST_F(Profile, ProfileCutAtEveryByteLoadsWhatIsWhole) {
   GenOptions.fNewAction = 2;
   GenOptions.fAutoPlay = 0;
   SetOptionString(&GenOptions.pszMixerExe, "C:\\bin\\mixer \"x\"");
-  SetPlayers({{"mpg123", "C:\\usr\\bin", "-q %f", 0, 1, "*.MP3;"}, {"play", "C:\\usr\\bin", "%f", 1, 0, "*.WAV;"}});
+  SetPlayers({{"mpg123", "C:\\usr\\bin", "-q %f", 0, 1, "*.MP3;"},
+              {"play", "C:\\usr\\bin", "%f", 1, 0, "*.WAV;"}});
   SaveINI();
   SWP pos = {0, 0, 0, 40, 30, 0, 0, 0, 0};
   PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &pos, sizeof pos);
@@ -315,7 +328,8 @@ TEST_F(Profile, ProfileCutAtEveryByteLoadsWhatIsWhole) {
     // Every value is the saved one or the default, never a cut one.
     EXPECT_TRUE(swpWinPos.x == 0 || (swpWinPos.x == 30 && swpWinPos.y == 40));
     EXPECT_TRUE(GenOptions.fNewAction == 1 || GenOptions.fNewAction == 2);
-    EXPECT_TRUE(!GenOptions.pszMixerExe || std::string(GenOptions.pszMixerExe) == "C:\\bin\\mixer \"x\"");
+    EXPECT_TRUE(!GenOptions.pszMixerExe ||
+                std::string(GenOptions.pszMixerExe) == "C:\\bin\\mixer \"x\"");
     auto players = GetPlayers();
     ASSERT_LE(players.size(), 2u);
     if (!players.empty()) {

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
-
 #include <atomic>
 #include <cstdlib>
 #include <string>

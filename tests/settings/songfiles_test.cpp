@@ -126,10 +126,13 @@ TEST_F(SongFiles, ReadingStopsWhereTheListEnds) {
     std::string raw;
     std::vector<std::string> queued;
   } cases[] = {
-      {"empty line after the third", "C:\\1\r\nC:\\2\r\nC:\\3\r\n\r\nC:\\4\r\n",
+      {"empty line after the third",
+       "C:\\1\r\nC:\\2\r\nC:\\3\r\n\r\nC:\\4\r\n",
        {"\"C:\\1", "\"C:\\2", "\"C:\\3"}},
       {"last line without a line end", "C:\\1\r\nC:\\2\r\nC:\\3", {"\"C:\\1", "\"C:\\2"}},
-      {"Ctrl-Z ends the data", std::string("C:\\1\r\nC:\\2\r\n\x1A" "C:\\3\r\n"),
+      {"Ctrl-Z ends the data",
+       std::string("C:\\1\r\nC:\\2\r\n\x1A"
+                   "C:\\3\r\n"),
        {"\"C:\\1", "\"C:\\2"}},
       {"a line not starting with a drive", "C:\\1\r\n\\\\host\\2\r\nC:\\3\r\n", {"\"C:\\1"}},
       {"LF line ends", "C:\\1\nC:\\2\n", {"\"C:\\1", "\"C:\\2"}},

@@ -26,9 +26,7 @@ MRESULT RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                                  msg != WM_TIMER && msg != WM_SIZE)
                               : g_only.count(msg) > 0;
     if (log) {
-      Rec r{WinQueryWindowUShort(hwnd, QWS_ID),
-            msg,
-            reinterpret_cast<uintptr_t>(mp1),
+      Rec r{WinQueryWindowUShort(hwnd, QWS_ID), msg, reinterpret_cast<uintptr_t>(mp1),
             reinterpret_cast<uintptr_t>(mp2),
             tw::core::CurrentDelivery() != tw::core::Delivery::kPosted};
       if (g_strings.count(msg)) {
@@ -47,14 +45,18 @@ MRESULT RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-void Recorder::Register(HAB hab) { WinRegisterClass(hab, "TWTestRecorder", RecorderProc, 0, 16); }
-
-HWND Recorder::Create(HWND parent, ULONG id, HWND owner, ULONG style) {
-  return WinCreateWindow(parent, "TWTestRecorder", "", style, 0, 0, 100, 100, owner, HWND_TOP,
-                         id, nullptr, nullptr);
+void Recorder::Register(HAB hab) {
+  WinRegisterClass(hab, "TWTestRecorder", RecorderProc, 0, 16);
 }
 
-std::vector<Rec>& Recorder::Log() { return g_log; }
+HWND Recorder::Create(HWND parent, ULONG id, HWND owner, ULONG style) {
+  return WinCreateWindow(parent, "TWTestRecorder", "", style, 0, 0, 100, 100, owner, HWND_TOP, id,
+                         nullptr, nullptr);
+}
+
+std::vector<Rec>& Recorder::Log() {
+  return g_log;
+}
 
 void Recorder::Clear() {
   std::lock_guard g(g_lock);

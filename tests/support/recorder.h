@@ -16,9 +16,14 @@ namespace twtest {
 struct Rec {
   Rec(ULONG id_, ULONG msg_, uintptr_t mp1_, uintptr_t mp2_, bool sent_, std::string s1_ = {},
       std::string s2_ = {})
-      : id(id_), msg(msg_), mp1(mp1_), mp2(mp2_), sent(sent_), s1(std::move(s1_)),
+      : id(id_),
+        msg(msg_),
+        mp1(mp1_),
+        mp2(mp2_),
+        sent(sent_),
+        s1(std::move(s1_)),
         s2(std::move(s2_)) {}
-  ULONG id;   // window id of the receiver (tables name windows by id)
+  ULONG id;  // window id of the receiver (tables name windows by id)
   ULONG msg;
   uintptr_t mp1;
   uintptr_t mp2;

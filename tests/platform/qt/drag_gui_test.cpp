@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
-
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -60,7 +59,8 @@ class Drop : public ::testing::Test {
   }
   void Settle() {
     int n = 0;
-    twtest::PumpUntil(pm.hab, [&] { return ++n > 3; }, 1000);
+    twtest::PumpUntil(
+        pm.hab, [&] { return ++n > 3; }, 1000);
   }
   void Empty() {
     HandleCmd(hwnd, 0, CMD_STOP);
@@ -133,8 +133,8 @@ TEST_F(Drop, OneAndThreeFilesUnderEachQueuingRule) {
       EXPECT_TRUE(DragDrop(names, pos, &action));
       EXPECT_EQ(action, Qt::CopyAction);  // the file manager keeps its file
       std::string what = "fNewAction " + std::to_string(c.fNewAction) + ", " +
-                         std::to_string(c.cFiles) + " files at " + std::to_string(pos.x()) +
-                         "," + std::to_string(pos.y());
+                         std::to_string(c.cFiles) + " files at " + std::to_string(pos.x()) + "," +
+                         std::to_string(pos.y());
       EXPECT_EQ(Queue(), c.queue) << what;
       // The whole path arrives, in drive form.
       std::string want = "\"" + tw::dos::HostToDrive(dir.File(names[0]));

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTimer>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -55,8 +54,9 @@ class FileDlg : public ::testing::Test {
 
   // Runs the dialog; act(dialog) is called once it lists `until` entries and
   // ready() holds.
-  HWND Run(FILEDLG* fd, size_t until, const std::function<void(QFileDialog*)>& act,
-           const std::function<bool()>& ready = [] { return true; }) {
+  HWND Run(
+      FILEDLG* fd, size_t until, const std::function<void(QFileDialog*)>& act,
+      const std::function<bool()>& ready = [] { return true; }) {
     QTimer poll;
     int cTries = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -88,15 +88,18 @@ TEST_F(FileDlg, OpenStartsInTheCurrentDirectoryAndMatchesPatternsInAnyCase) {
   std::vector<std::string> listed;
   std::string title, dir;
   size_t cTicks = 0;
-  HWND rc = Run(&fd, 4, [&](QFileDialog* d) {
-    listed = Listed(d);
-    title = d->windowTitle().toStdString();
-    dir = d->directory().absolutePath().toStdString();
-    cTicks = Recorder::Log().size();
-    d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-        ->setText(QStringLiteral("\"song.mp3\" \"LOUD.MP3\""));
-    QMetaObject::invokeMethod(d, "accept");
-  }, [] { return !Recorder::Log().empty(); });  // wait for a tick rather than race it
+  HWND rc = Run(
+      &fd, 4,
+      [&](QFileDialog* d) {
+        listed = Listed(d);
+        title = d->windowTitle().toStdString();
+        dir = d->directory().absolutePath().toStdString();
+        cTicks = Recorder::Log().size();
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("\"song.mp3\" \"LOUD.MP3\""));
+        QMetaObject::invokeMethod(d, "accept");
+      },
+      [] { return !Recorder::Log().empty(); });  // wait for a tick rather than race it
   WinStopTimer(pm.hab, hwndTimer, 1);
   WinDestroyWindow(hwndTimer);
 

@@ -57,8 +57,8 @@ class GpiTest : public QtTest {
 
 TEST_F(GpiTest, BitmapDataIsBottomUp) {
   // 2 x 2, 24 bits, rows padded to 4 bytes; the first row is the bottom.
-  BYTE bits[] = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0,  // bottom: blue, green (BGR)
-                 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};  // top: red, white
+  BYTE bits[] = {0xFF, 0, 0,    0,    0xFF, 0,    0, 0,   // bottom: blue, green (BGR)
+                 0,    0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};  // top: red, white
   Strip s = MakeStrip(2, 2, bits);
   ASSERT_TRUE(s.hbm);
   EXPECT_EQ(Pel(s.hps, 0, 0), kBlue);
@@ -140,7 +140,9 @@ TEST_F(GpiTest, BlitIntoAWindowShowsOnScreen) {
 }
 
 TEST_F(GpiTest, TextIsDrawnAsWideAsItIsMeasured) {
-  const char* texts[] = {"Tunewell 0.91\xC3\x9F", "ii", "WWWW", "Stra\xC3\x9F" "e \xE2\x99\xAA"};
+  const char* texts[] = {"Tunewell 0.91\xC3\x9F", "ii", "WWWW",
+                         "Stra\xC3\x9F"
+                         "e \xE2\x99\xAA"};
   Strip a = MakeStrip(300, 24), b = MakeStrip(300, 24);
   for (HPS hps : {a.hps, b.hps}) {
     GpiSetBackMix(hps, BM_LEAVEALONE);

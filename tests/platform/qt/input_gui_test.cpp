@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-
 #include <atomic>
 #include <thread>
 

@@ -39,8 +39,8 @@ inline MRESULT EXPENTRY PainterProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
 inline HWND CreatePainter(HWND parent, LONG x, LONG y, LONG cx, LONG cy,
                           std::function<void(HWND)> paint, ULONG id = 1) {
   WinRegisterClass(0, "TWTestPainter", PainterProc, 0, 0);
-  HWND h = WinCreateWindow(parent, "TWTestPainter", "", WS_VISIBLE, x, y, cx, cy, parent,
-                           HWND_TOP, id, nullptr, nullptr);
+  HWND h = WinCreateWindow(parent, "TWTestPainter", "", WS_VISIBLE, x, y, cx, cy, parent, HWND_TOP,
+                           id, nullptr, nullptr);
   if (paint) Painters()[h] = std::move(paint);
   return h;
 }
@@ -49,8 +49,8 @@ inline HWND CreatePainter(HWND parent, LONG x, LONG y, LONG cx, LONG cy,
 inline HWND CreateFrame(const char* title, ULONG fcf, ULONG style, LONG x, LONG y, LONG cx,
                         LONG cy) {
   FRAMECDATA fcd{sizeof(FRAMECDATA), fcf, 0, 0};
-  HWND h = WinCreateWindow(HWND_DESKTOP, WC_FRAME, title, style, x, y, cx, cy, 0, HWND_TOP, 0,
-                           &fcd, nullptr);
+  HWND h = WinCreateWindow(HWND_DESKTOP, WC_FRAME, title, style, x, y, cx, cy, 0, HWND_TOP, 0, &fcd,
+                           nullptr);
   if (h && cx > 0 && cy > 0) WinSetWindowPos(h, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
   return h;
 }
@@ -58,8 +58,7 @@ inline HWND CreateFrame(const char* title, ULONG fcf, ULONG style, LONG x, LONG 
 // A 4 x 3 picture: its bottom-left pixel is blue, bottom-right green,
 // top-left red, the rest white.
 inline const char* const kTestXpm[] = {
-    "4 3 4 1", "r c #FF0000", "w c #FFFFFF", "b c #0000FF", "g c #00FF00",
-    "rwww",    "wwww",        "bwwg",
+    "4 3 4 1", "r c #FF0000", "w c #FFFFFF", "b c #0000FF", "g c #00FF00", "rwww", "wwww", "bwwg",
 };
 
 constexpr ULONG kTestBitmap = 7001;

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +35,8 @@ MRESULT EXPENTRY fnDemoClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       RECTL band = {20, 20, all.xRight - 20, 60};
       WinFillRect(hps, &band, CLR_YELLOW);  // a band 20 pixels above the bottom
       RECTL text = {20, 70, all.xRight - 20, all.yTop - 20};
-      WinDrawText(hps, -1, "Frame client: origin at the lower left", &text, CLR_WHITE,
-                  CLR_DARKBLUE, DT_LEFT | DT_TOP | DT_WORDBREAK);
+      WinDrawText(hps, -1, "Frame client: origin at the lower left", &text, CLR_WHITE, CLR_DARKBLUE,
+                  DT_LEFT | DT_TOP | DT_WORDBREAK);
       WinEndPaint(hps);
       return 0;
     }
@@ -170,8 +169,8 @@ int Check(HAB hab) {
   for (const auto& c : checks) {
     QRgb got = at(c.x, c.y);
     if (got != c.rgb) {
-      fprintf(stderr, "twdemo: %s at (%d, %d): %06X, expected %06X\n", c.what, (int)c.x,
-              (int)c.y, got, c.rgb);
+      fprintf(stderr, "twdemo: %s at (%d, %d): %06X, expected %06X\n", c.what, (int)c.x, (int)c.y,
+              got, c.rgb);
       ++failed;
     }
   }
@@ -200,11 +199,12 @@ int main(int argc, char** argv) {
   WinRegisterClass(hab, "TWDemoClient", fnDemoClient, CS_SIZEREDRAW, 0);
   WinRegisterClass(hab, "TWDemoZone", fnDemoZone, CS_SYNCPAINT, 0);
 
-  FRAMECDATA fcd = {sizeof fcd, FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON |
-                                    FCF_MAXBUTTON | FCF_TASKLIST,
-                    0, 0};
-  hwndFrame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "twdemo frame", 0, 0, 0, 0, 0, 0, HWND_TOP,
-                              0, &fcd, nullptr);
+  FRAMECDATA fcd = {
+      sizeof fcd,
+      FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST, 0,
+      0};
+  hwndFrame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "twdemo frame", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
+                              &fcd, nullptr);
   WinCreateWindow(hwndFrame, "TWDemoClient", "", WS_VISIBLE, 0, 0, 0, 0, hwndFrame, HWND_BOTTOM,
                   FID_CLIENT, nullptr, nullptr);
   WinSetWindowPos(hwndFrame, HWND_TOP, kFrameX, kFrameY, kFrameCx, kFrameCy,
@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
 
   FRAMECDATA fcdPanel = {sizeof fcdPanel, FCF_TASKLIST, 0, 0};
   hwndPanel = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "twdemo panel",
-                              WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 0, 0, 0, 0, 0,
-                              HWND_TOP, 100, &fcdPanel, nullptr);
+                              WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 0, 0, 0, 0, 0, HWND_TOP,
+                              100, &fcdPanel, nullptr);
   pfnPanelFrame = WinSubclassWindow(hwndPanel, fnDemoPanel);
   WinCreateWindow(hwndPanel, "TWDemoZone", "", WS_VISIBLE, 6, 42, 313, 62, hwndPanel, HWND_TOP,
                   ID_INFOZONE, nullptr, nullptr);

@@ -46,9 +46,9 @@ TEST_F(WindowTest, FillAndBitmapLandAtPlatformCoordinates) {
     LONG x, y;
     QRgb rgb;
   } cases[] = {
-      {10 + 5, 20 + 5, kRed},   {10 + 14, 20 + 9, kRed},     {10 + 15, 20 + 9, kWhite},
-      {10 + 14, 20 + 10, kWhite}, {10 + 4, 20 + 5, kWhite},  {10 + 30, 20 + 8, kBlue},
-      {10 + 33, 20 + 8, kGreen},  {10 + 30, 20 + 10, kRed},  {10 + 31, 20 + 9, kWhite},
+      {10 + 5, 20 + 5, kRed},     {10 + 14, 20 + 9, kRed},  {10 + 15, 20 + 9, kWhite},
+      {10 + 14, 20 + 10, kWhite}, {10 + 4, 20 + 5, kWhite}, {10 + 30, 20 + 8, kBlue},
+      {10 + 33, 20 + 8, kGreen},  {10 + 30, 20 + 10, kRed}, {10 + 31, 20 + 9, kWhite},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tw::qt::GrabPixel(grab, c.x, c.y), c.rgb) << "at (" << c.x << ", " << c.y << ")";
@@ -185,8 +185,7 @@ TEST_F(WindowTest, ClientFillsItsFrame) {
                                 FID_CLIENT, nullptr, nullptr);
   SWP swp;
   WinQueryWindowPos(client, &swp);
-  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
-            (std::vector<LONG>{0, 0, 300, 200}));
+  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{0, 0, 300, 200}));
   WinSetWindowPos(f, HWND_TOP, 0, 0, 400, 250, SWP_SIZE);
   WinQueryWindowPos(client, &swp);
   EXPECT_EQ(swp.cx, 400);
