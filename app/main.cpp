@@ -42,7 +42,7 @@ static int HandOver(volatile HWND* phwndShared, PCSZ pszArg) {
   DosGiveSharedMem(pBlock, pid, PAG_WRITE);
   sprintf((PSZ)pBlock, "\"%s", pszArg);
   // Returns once the running copy has queued (copied) the song.
-  WinSendMsg(hwndMain, WM_USER + 1, pBlock, 0);
+  WinSendMsg(hwndMain, TWM_HANDLECMD, pBlock, 0);
   DosFreeMem(pBlock);
   return 0;
 }
@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
     if (argc == 2) {
       PSZ pszFile = (PSZ)malloc(strlen(argv[1]) + 2);
       sprintf(pszFile, "\"%s", argv[1]);
-      HandleCmd(*SharedHwnd, pszFile, 0);  // the controller keeps its own copy
+      HandleCmd(*SharedHwnd, pszFile, CMD_NEWSONG);  // the controller keeps its own copy
       free(pszFile);
     }
 

@@ -90,7 +90,7 @@ static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
     std::string strFile = "\"";
     strFile += QueryDragName(pItem->hstrContainerName);
     strFile += QueryDragName(pItem->hstrSourceName);
-    WinSendMsg(hwnd, WM_USER + 1, MPFROMP(strFile.c_str()), MPFROMLONG(CMD_NEWSONG));
+    WinSendMsg(hwnd, TWM_HANDLECMD, MPFROMP(strFile.c_str()), MPFROMLONG(CMD_NEWSONG));
   }
   DrgFreeDraginfo(pDraginfo);
 }
@@ -153,10 +153,10 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
-        case IDB_PLAY: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_PLAY)); return 0;
-        case IDB_STOP: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_STOP)); return 0;
-        case IDB_PREVIOUS: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_PREVIOUS)); return 0;
-        case IDB_NEXT: WinSendMsg(hwnd, WM_USER + 1, 0, MPFROMLONG(CMD_NEXT)); return 0;
+        case IDB_PLAY: WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_PLAY)); return 0;
+        case IDB_STOP: WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_STOP)); return 0;
+        case IDB_PREVIOUS: WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_PREVIOUS)); return 0;
+        case IDB_NEXT: WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_NEXT)); return 0;
         case IDB_OPEN: OpenFile(hwnd, CMD_NEWSONG); return 0;
         case IDB_DELETE: DeleteSong(hwnd); return 0;
         case IDB_VIEWQUEUE: return 0;  // the queue view joins here
@@ -220,9 +220,9 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinPostMsg(hwnd, WM_QUIT, 0, 0);
       break;
 
-    case WM_USER + 1: HandleCmd(hwnd, mp1, LONGFROMMP(mp2)); break;
+    case TWM_HANDLECMD: HandleCmd(hwnd, mp1, LONGFROMMP(mp2)); break;
 
-    case WM_USER + 2: HandleCmd(hwnd, mp1, CMD_ENDED); break;
+    case TWM_SESSIONEND: HandleCmd(hwnd, mp1, CMD_ENDED); break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }

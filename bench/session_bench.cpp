@@ -25,7 +25,6 @@
 #include "platform/core/backend.h"
 #include "platform/dos/paths.h"
 #include "queue/handlecmd.h"
-#include "queue/messages.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 

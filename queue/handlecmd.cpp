@@ -11,7 +11,6 @@
 
 #include "app/tunewell.h"
 #include "display/queview.h"
-#include "queue/messages.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 

@@ -5,20 +5,7 @@
 #include "platform/os2.h"
 #include "queue/newsong.h"
 #include "queue/songlist.h"
-
-// Command codes (the third argument of HandleCmd).
-#define CMD_NEWSONG 0  // queue a file string by GenOptions.fNewAction
-#define CMD_PLAYNOW 1  // play the song at this index (from 0) now
-#define CMD_INSERT 2   // insert a file string after the queue view's target row
-#define CMD_APPEND 3   // append a file string
-#define CMD_DELETE 4   // delete the current song's file at the next session end
-#define CMD_STOP 5
-#define CMD_NEXT 6
-#define CMD_PREVIOUS 7
-#define CMD_ENDED 8  // a player session ended; the argument is its ticket
-#define CMD_PLAY 9
-#define CMD_CURSONG 10  // returns the current song's LIST_DATA
-#define CMD_REMOVE 11   // unlink and free this LIST_DATA
+#include "resources/ids.h"
 
 // Play states.
 #define QS_STOPPED 0

@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "app/tunewell.h"
-#include "queue/messages.h"
 #include "queue/songlist.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -47,7 +46,7 @@ static void Report(PCSZ pszText, PCSZ pszCaption) {
 // The failure report names its session, so that the controller can tell it
 // from the report of a session that was stopped meanwhile.
 static void StopQueue(ULONG ulTicket) {
-  WinSendMsg(*SharedHwnd, TWM_HANDLECMD, MPFROMLONG(ulTicket), MPFROMLONG(5));
+  WinSendMsg(*SharedHwnd, TWM_HANDLECMD, MPFROMLONG(ulTicket), MPFROMLONG(CMD_STOP));
 }
 
 static void ReportCode(PCSZ pszFormat, LONG lCode) {

@@ -10,7 +10,7 @@
 extern std::atomic<ULONG> pidSession;
 
 // Each start of a player thread gets a ticket, counting up from 1. The end
-// notice WM_USER+2 carries the ticket of its session in mp1, so the
+// notice TWM_SESSIONEND carries the ticket of its session in mp1, so the
 // controller can tell a late notice of a stopped session from the notice of
 // the song that runs now.
 extern std::atomic<ULONG> ulStopTicket;  // sessions up to this ticket must stop

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display/queview.h"
-#include "queue/messages.h"
+#include "resources/ids.h"
 #include "settings/settings.h"
 
 LIST_DATA* rootSong = nullptr;

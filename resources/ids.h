@@ -1,15 +1,57 @@
-// All window, control, command and resource ids of Tunewell, in one place.
-// Included by the code and by the dialog and menu templates.
+// All private messages, controller commands, window, control and resource
+// ids of Tunewell, in one place. Included by the code and by the dialog and
+// menu templates.
 #pragma once
+
+#include "platform/pmdef.h"
+
+// ---- Private messages ------------------------------------------------------------
+// Each number means something only to its receiver: WM_USER+2 is the end
+// notice at the control window and a new song text at the info zone.
+
+// To the main control window.
+#define TWM_HANDLECMD (WM_USER + 1)   // HandleCmd(hwnd, mp1, mp2): mp2 a command, mp1 its argument
+#define TWM_SESSIONEND (WM_USER + 2)  // a player session ended; mp1 its ticket
+
+// To the info zone (child window ID_INFOZONE of the control window). All
+// sent with WinSendMsg; the texts are copied before the call returns.
+#define IZM_SETSONG (WM_USER + 2)    // mp1 song text or 0, mp2 player name or 0
+#define IZM_SETQUECUR (WM_USER + 3)  // mp1 1-based queue position (low 16 bits)
+#define IZM_SETQUETOT (WM_USER + 4)  // mp1 queue size (low 16 bits)
+#define IZM_STOPPED (WM_USER + 5)    // show STOPPED, blank the time
+#define IZM_SETSCROLL (WM_USER + 6)  // mp1 new value of GenOptions.fScrollingText
+
+// To the queue view. The song list sends QVM_ADDSONG, QVM_REMOVEALL and
+// QVM_REMOVESONG (queue/songlist.h says when).
+#define QVM_INIT (WM_USER + 7)          // to the frame, then its container
+#define QVM_ADDSONG (WM_USER + 8)       // mp1 the added LIST_DATA, mp2 the one it follows or 0
+#define QVM_REMOVEALL (WM_USER + 9)     // all songs were removed
+#define QVM_QUERYTARGET (WM_USER + 10)  // reply: LIST_DATA of the target row, or 0
+#define QVM_REMOVESONG (WM_USER + 11)   // mp1 the LIST_DATA taken out of the list
+
+// ---- Queue controller commands (the third argument of HandleCmd) ------------------
+#define CMD_NEWSONG 0  // queue a file string by GenOptions.fNewAction
+#define CMD_PLAYNOW 1  // play the song at this index (from 0) now
+#define CMD_INSERT 2   // insert a file string after the queue view's target row
+#define CMD_APPEND 3   // append a file string
+#define CMD_DELETE 4   // delete the current song's file at the next session end
+#define CMD_STOP 5     // stop; a player thread's failure report gives its ticket
+#define CMD_NEXT 6
+#define CMD_PREVIOUS 7
+#define CMD_ENDED 8  // a player session ended; the argument is its ticket
+#define CMD_PLAY 9
+#define CMD_CURSONG 10  // returns the current song's LIST_DATA
+#define CMD_REMOVE 11   // unlink and free this LIST_DATA
 
 // ---- Dialog templates (100-999) -----------------------------------------------
 #define DLG_TUNEWELL 100      // main control window, small buttons
 #define DLG_TUNEWELL_BIG 108  // main control window, larger buttons (640/800 screens)
-#define DLG_SONGS 200
-#define DLG_PLAYERS 300
-#define DLG_NOTEBOOK 500
-#define DLG_GENERAL 600
-#define DLG_ABOUT 900
+#define DLG_PLAYERS 200       // the Players page of the setup notebook
+#define DLG_EXTWARNING 300    // the warning: an extension another player holds
+#define DLG_NOTEBOOK 500      // the setup notebook
+#define DLG_GENERAL 600       // the General page of the setup notebook
+#define DLG_ABOUT 816         // the About page of the setup notebook
+#define DLG_WINDOWLIST 900    // the window-list picker of the mixer settings
 
 // ---- Main control window: buttons and commands (101-717) --------------------------
 #define IDB_CLOSE 101

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/os2.h"
+#include "resources/ids.h"
 #include "tests/support/recorder.h"
 
 extern char** environ;
@@ -63,8 +64,8 @@ class Entry : public ::testing::Test {
     ASSERT_FALSE(xdg.empty());
     Recorder::Reset();
     Recorder::Register(pm_.hab);
-    Recorder::Only({WM_USER + 1});
-    Recorder::CaptureStrings(WM_USER + 1);
+    Recorder::Only({TWM_HANDLECMD});
+    Recorder::CaptureStrings(TWM_HANDLECMD);
   }
   void TearDown() override {
     for (pid_t p : children_) {
@@ -198,7 +199,7 @@ TEST_F(Entry, SecondCopyHandsItsFileOverInDriveForm) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), 0) << c.arg << "\n" << Err(pid);
     // Exactly what a drop on the control window sends: the file string, 0.
-    EXPECT_MESSAGES(c.arg, {Rec(kMainId, WM_USER + 1, 0, 0, true, c.queued, "")});
+    EXPECT_MESSAGES(c.arg, {Rec(kMainId, TWM_HANDLECMD, 0, 0, true, c.queued, "")});
     EXPECT_TRUE(Boxes(pid).empty()) << Err(pid);
   }
 }
@@ -251,7 +252,7 @@ TEST_F(Entry, SecondCopyWaitsForTheWindowHandle) {
       pm_.hab, [] { return false; }, 300);
   Publish(hwnd_);
   EXPECT_EQ(Wait(pid), 0) << Err(pid);
-  EXPECT_MESSAGES("late handle", {Rec(kMainId, WM_USER + 1, 0, 0, true,
+  EXPECT_MESSAGES("late handle", {Rec(kMainId, TWM_HANDLECMD, 0, 0, true,
                                       "\"" + DriveForm(run_ + "/late.mp3"), "")});
 }
 

@@ -25,14 +25,14 @@
 
 namespace {
 
-// What reached the window's WM_USER+1 (the controller commands) and WM_CLOSE.
+// What reached the window's TWM_HANDLECMD (the controller commands) and WM_CLOSE.
 std::vector<ULONG> g_commands;
 bool g_closed = false;
 bool g_record = false;  // swallow and record instead of acting
 PFNWP g_next = nullptr;
 
 MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (g_record && msg == WM_USER + 1) {
+  if (g_record && msg == TWM_HANDLECMD) {
     g_commands.push_back(LONGFROMMP(mp2));
     return 0;
   }
@@ -252,7 +252,7 @@ TEST_F(Tunewell, DeleteAsksAndRemovesOnlyOnYes) {
   }
   // The file goes with the end of its session.
   EXPECT_TRUE(std::filesystem::exists(dir.File(longName + ".mp3")));
-  WinSendMsg(hwnd, WM_USER + 2, 0, 0);
+  WinSendMsg(hwnd, TWM_SESSIONEND, 0, 0);
   EXPECT_FALSE(std::filesystem::exists(dir.File(longName + ".mp3")));
 }
 

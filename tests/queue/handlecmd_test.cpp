@@ -19,7 +19,6 @@
 #include "app/tunewell.h"
 #include "display/queview.h"
 #include "platform/core/backend.h"
-#include "queue/messages.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"

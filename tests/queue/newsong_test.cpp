@@ -21,7 +21,6 @@
 #include "platform/dos/paths.h"
 #include "platform/dos/session.h"
 #include "queue/handlecmd.h"
-#include "queue/messages.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/queview.h"
-#include "queue/messages.h"
+#include "resources/ids.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"
 

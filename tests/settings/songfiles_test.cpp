@@ -13,7 +13,6 @@
 #include "platform/core/filedlg.h"
 #include "platform/dos/paths.h"
 #include "queue/handlecmd.h"
-#include "queue/messages.h"
 #include "resources/ids.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
