@@ -373,15 +373,7 @@ static MRESULT RemoveSong(HWND hwndIZ, LIST_DATA* pSong) {
   if (fWasCurrent) pCurSong = pSong->Previous;
   // A removed choice passes to the song that followed it.
   if (pSong == pSongList) pSongList = (Status == QS_SWITCHING) ? pSong->Next : nullptr;
-  if (!pSong->Previous) {
-    rootSong = pSong->Next;
-    if (rootSong) rootSong->Previous = nullptr;
-  } else {
-    pSong->Previous->Next = pSong->Next;
-    if (pSong->Next) pSong->Next->Previous = pSong->Previous;
-  }
-  free(pSong->pszFile);
-  free(pSong);
+  SLRemove(pSong);
   sQueCur = PositionOf(ShownSong());
   ShowPosition(hwndIZ, sQueCur);
   if (Status == QS_STOPPED) {

@@ -14,6 +14,16 @@
 LIST_DATA* rootSong = nullptr;
 const CHAR szNoPlayer[14] = "**No Player**";
 
+// The one path from the song list to the queue view.
+static void TellView(ULONG msg, LIST_DATA* pSong, LIST_DATA* pAfter) {
+  if (hwndQueView) WinSendMsg(hwndQueView, msg, MPFROMP(pSong), MPFROMP(pAfter));
+}
+
+static void FreeNode(LIST_DATA* pNode) {
+  free(pNode->pszFile);
+  free(pNode);
+}
+
 static LIST_DATA* NewNode(PCSZ pszNewSong) {
   auto* pNode = static_cast<LIST_DATA*>(calloc(1, sizeof(LIST_DATA)));
   if (!pNode) return nullptr;
@@ -38,7 +48,7 @@ LIST_DATA* SLAppend(PCSZ pszNewSong) {
     pLast->Next = pNode;
     pNode->Previous = pLast;
   }
-  if (hwndQueView) WinSendMsg(hwndQueView, QVM_ADDSONG, MPFROMP(pNode), MPVOID);
+  TellView(QVM_ADDSONG, pNode, nullptr);
   return pNode;
 }
 
@@ -55,20 +65,29 @@ LIST_DATA* SLInsert(PCSZ pszNewSong, LIST_DATA* CurSong) {
     if (CurSong->Next) CurSong->Next->Previous = pNode;
     CurSong->Next = pNode;
   }
-  if (hwndQueView) WinSendMsg(hwndQueView, QVM_ADDSONG, MPFROMP(pNode), MPFROMP(pNode->Previous));
+  TellView(QVM_ADDSONG, pNode, pNode->Previous);
   return pNode;
+}
+
+void SLRemove(LIST_DATA* pSong) {
+  if (pSong->Previous)
+    pSong->Previous->Next = pSong->Next;
+  else
+    rootSong = pSong->Next;
+  if (pSong->Next) pSong->Next->Previous = pSong->Previous;
+  TellView(QVM_REMOVESONG, pSong, nullptr);
+  FreeNode(pSong);
 }
 
 void SLDeleteAll(void) {
   LIST_DATA* pSong = rootSong;
   while (pSong) {
     LIST_DATA* pNext = pSong->Next;
-    free(pSong->pszFile);
-    free(pSong);
+    FreeNode(pSong);
     pSong = pNext;
   }
   rootSong = nullptr;
-  if (hwndQueView) WinSendMsg(hwndQueView, QVM_REMOVEALL, MPVOID, MPVOID);
+  TellView(QVM_REMOVEALL, nullptr, nullptr);
 }
 
 // Songs borrow their player's name. The setup page may rename or remove a

@@ -16,12 +16,25 @@ extern LIST_DATA* rootSong;  // first song, null while the queue is empty
 // Text shown for a song that no player claims; one static copy for all.
 extern const CHAR szNoPlayer[14];
 
+// These four are the only code that links and unlinks songs. Each change is
+// told to the queue view, while it is open (hwndQueView not 0), with one
+// WinSendMsg from the song list, after the list has changed:
+//   QVM_ADDSONG    mp1 the new node, mp2 the node it now follows; 0 from
+//                  SLAppend (at the end) and from SLInsert on an empty list
+//   QVM_REMOVESONG mp1 the node taken out: already unlinked (its Next and
+//                  Previous are not to be followed), its strings still valid;
+//                  it is freed when the call returns
+//   QVM_REMOVEALL  every node is gone (also sent for a list already empty)
+// Nothing else sends these.
+
 // Adds a copy of pszNewSong at the end. Returns the new node, or null (list
 // unchanged) when memory ran out.
 LIST_DATA* SLAppend(PCSZ pszNewSong);
 // Adds a copy of pszNewSong directly after CurSong (ignored when the list is
 // empty; a null CurSong on a list that is not empty appends).
 LIST_DATA* SLInsert(PCSZ pszNewSong, LIST_DATA* CurSong);
+// Unlinks and frees pSong, which must be a song of the list.
+void SLRemove(LIST_DATA* pSong);
 // Frees every song.
 void SLDeleteAll(void);
 

@@ -95,7 +95,7 @@ class Queue : public ::testing::Test {
     boxes.clear();
     ulBase = State().ulTicket;
     Recorder::Only({IZM_SETSONG, IZM_SETQUECUR, IZM_SETQUETOT, IZM_STOPPED, QVM_ADDSONG,
-                    QVM_REMOVEALL, QVM_QUERYTARGET});
+                    QVM_REMOVEALL, QVM_REMOVESONG, QVM_QUERYTARGET});
     Recorder::CaptureStrings(IZM_SETSONG);
     Recorder::Clear();
   }
@@ -637,6 +637,17 @@ TEST_F(Queue, RemovingSongs) {
   Cmd(CMD_REMOVE, MPFROMP(&stranger));
   Cmd(CMD_REMOVE);
   EXPECT_MESSAGES("a song not in the list", {});
+}
+
+TEST_F(Queue, RemovingTellsAnOpenViewOfTheOneRow) {
+  Stopped3();
+  hwndQueView = Recorder::Create(HWND_OBJECT, kViewId);
+  LIST_DATA* pSong = Nth(1);
+  Recorder::Clear();
+  Cmd(CMD_REMOVE, MPFROMP(pSong));
+  EXPECT_MESSAGES(
+      "the second of five, while the third is current",
+      {Tot(4), Rec(kViewId, QVM_REMOVESONG, reinterpret_cast<uintptr_t>(pSong), 0, true), Pos(2)});
 }
 
 TEST_F(Queue, PlayWithoutACurrentSongStartsTheFirst) {

@@ -22,6 +22,9 @@ Rec Added(const LIST_DATA* pNew, const LIST_DATA* pAfter) {
   return {kViewId, QVM_ADDSONG, reinterpret_cast<uintptr_t>(pNew),
           reinterpret_cast<uintptr_t>(pAfter), true};
 }
+Rec Removed(const LIST_DATA* pGone) {
+  return {kViewId, QVM_REMOVESONG, reinterpret_cast<uintptr_t>(pGone), 0, true};
+}
 Rec RemovedAll() {
   return {kViewId, QVM_REMOVEALL, 0, 0, true};
 }
@@ -42,7 +45,7 @@ class SongList : public ::testing::Test {
  protected:
   void SetUp() override {
     hwndQueView = Recorder::Create(HWND_OBJECT, kViewId);
-    Recorder::Only({QVM_ADDSONG, QVM_REMOVEALL});
+    Recorder::Only({QVM_ADDSONG, QVM_REMOVEALL, QVM_REMOVESONG});
   }
   void TearDown() override {
     hwndQueView = 0;
@@ -83,10 +86,52 @@ TEST_F(SongList, DeleteAllTellsTheViewAlsoWhenEmpty) {
   EXPECT_MESSAGES("two clears", {RemovedAll(), RemovedAll()});
 }
 
+TEST_F(SongList, RemoveRelinksItsNeighboursAndTellsTheViewOnce) {
+  struct {
+    int iRemove;  // index into a, b, c
+    std::vector<std::string> left;
+  } cases[] = {
+      {0, {"b", "c"}},  // the first: the root moves on
+      {1, {"a", "c"}},
+      {2, {"a", "b"}},  // the last
+  };
+  // The view hears of the removal once the song is out of the list, while
+  // its text can still be read.
+  bool fUnlinked = false;
+  std::string strText;
+  Recorder::Reply(QVM_REMOVESONG, [&](HWND, MPARAM mp1, MPARAM) -> MRESULT {
+    auto* p = static_cast<LIST_DATA*>(mp1);
+    fUnlinked = true;
+    for (LIST_DATA* q = rootSong; q; q = q->Next) fUnlinked &= q != p;
+    strText = p->pszFile;
+    return 0;
+  });
+  for (const auto& c : cases) {
+    SLDeleteAll();
+    LIST_DATA* songs[] = {SLAppend("a"), SLAppend("b"), SLAppend("c")};
+    LIST_DATA* pGone = songs[c.iRemove];
+    fUnlinked = false;
+    Recorder::Clear();
+    SLRemove(pGone);
+    EXPECT_EQ(Files(), c.left) << c.iRemove;
+    EXPECT_TRUE(fUnlinked) << c.iRemove;
+    EXPECT_EQ(strText, std::string(1, static_cast<char>('a' + c.iRemove)));
+    EXPECT_MESSAGES("remove", {Removed(pGone)});
+  }
+  // The only song: the list is empty again.
+  SLDeleteAll();
+  LIST_DATA* pOnly = SLAppend("only");
+  Recorder::Clear();
+  SLRemove(pOnly);
+  EXPECT_EQ(rootSong, nullptr);
+  EXPECT_MESSAGES("remove the only song", {Removed(pOnly)});
+}
+
 TEST_F(SongList, ClosedViewHearsNothing) {
   hwndQueView = 0;
   SLAppend("\"C:\\a.mp3");
   SLInsert("\"C:\\b.mp3", rootSong);
+  SLRemove(rootSong);
   SLDeleteAll();
   EXPECT_MESSAGES("view closed", {});
 }
