@@ -2,7 +2,7 @@
 // sessions, queues and shared memory are declared here too.
 #pragma once
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 typedef uintptr_t ULONG_PTR;
 typedef void (*PFNTHREAD)(ULONG_PTR);

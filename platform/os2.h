@@ -1,13 +1,13 @@
 // Everything the program may call of the layer.
 #pragma once
 
-#include "bsedos.h"
-#include "pmctl.h"
-#include "pmdef.h"
-#include "pmdlg.h"
-#include "pmdrg.h"
-#include "pmgpi.h"
-#include "pmmenu.h"
-#include "pmprf.h"
-#include "pmres.h"
-#include "pmwin.h"
+#include "platform/bsedos.h"
+#include "platform/pmctl.h"
+#include "platform/pmdef.h"
+#include "platform/pmdlg.h"
+#include "platform/pmdrg.h"
+#include "platform/pmgpi.h"
+#include "platform/pmmenu.h"
+#include "platform/pmprf.h"
+#include "platform/pmres.h"
+#include "platform/pmwin.h"

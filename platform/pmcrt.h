@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 // Null with errno set when the file cannot be opened (ENOENT for a drive
 // without mapping, EINVAL for a bad mode).

@@ -4,7 +4,7 @@
 // buttons post WM_COMMAND instead).
 #pragma once
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 // ---- Buttons (WC_BUTTON) -----------------------------------------------------
 #define BS_PUSHBUTTON 0x0000UL

@@ -6,7 +6,7 @@
 // Positions and sizes in templates are dialog units (see WinMapDlgPoints).
 #pragma once
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 // Loads dialog idDlg (modeless): creates it, sends WM_INITDLG (mp1 the item
 // that will get the focus, mp2 pCreateParams) and shows it when the template

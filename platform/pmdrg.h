@@ -5,7 +5,7 @@
 // frees the information after the message if the window did not.
 #pragma once
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 typedef struct _DRAGITEM {
   HWND hwndItem;

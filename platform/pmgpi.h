@@ -3,7 +3,7 @@
 // lower left, y upwards.
 #pragma once
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 // ---- Colours (indexes of the default palette) ----------------------------------
 #define CLR_ERROR (-255L)

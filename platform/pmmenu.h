@@ -5,7 +5,7 @@
 // closes, chosen or not.
 #pragma once
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 // ---- Item styles and attributes --------------------------------------------------
 #define MIS_TEXT 0x0001

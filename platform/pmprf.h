@@ -8,7 +8,7 @@
 // on disk atomically before the call returns; a failed write changes nothing.
 #pragma once
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 // Opens the profile pszFileName, a drive path ("C:\home\ann\Tunewell.INI") or
 // a name relative to the current directory ("Tunewell.INI"). A file that does

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 typedef struct _TWBITMAPRES {
   ULONG id;

@@ -2,7 +2,7 @@
 // to its owner, while the program's other windows go on receiving messages.
 #pragma once
 
-#include "pmwin.h"
+#include "platform/pmwin.h"
 
 #define CCHMAXPATH 260
 

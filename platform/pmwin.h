@@ -3,7 +3,7 @@
 // windows on screen.
 #pragma once
 
-#include "pmdef.h"
+#include "platform/pmdef.h"
 
 // ---- Anchor block and message queue ------------------------------------------
 HAB WinInitialize(ULONG flOptions);

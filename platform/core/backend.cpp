@@ -1,5 +1,5 @@
 // Backend selection and the null backend's answers.
-#include "backend.h"
+#include "platform/core/backend.h"
 
 #include <cstdio>
 #include <mutex>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../pmwin.h"
+#include "platform/pmwin.h"
 
 namespace tw {
 

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "ctlimpl.h"
-#include "wincore.h"
+#include "platform/core/ctlimpl.h"
+#include "platform/core/wincore.h"
 
 namespace tw::core {
 namespace {

@@ -1,13 +1,13 @@
 // Shared machinery of the standard controls: class registration, the
 // toolkit's view of them, presentation parameters and notifications.
-#include "controls.h"
+#include "platform/core/controls.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
 
-#include "ctlimpl.h"
-#include "wincore.h"
+#include "platform/core/ctlimpl.h"
+#include "platform/core/wincore.h"
 
 namespace tw::core {
 namespace {

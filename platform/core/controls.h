@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../pmctl.h"
-#include "../pmdlg.h"
-#include "../pmmenu.h"
-#include "../pmwin.h"
+#include "platform/pmctl.h"
+#include "platform/pmdlg.h"
+#include "platform/pmmenu.h"
+#include "platform/pmwin.h"
 
 namespace tw::core {
 

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "controls.h"
+#include "platform/core/controls.h"
 
 namespace tw::core {
 

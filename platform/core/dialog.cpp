@@ -4,9 +4,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "ctlimpl.h"
+#include "platform/core/ctlimpl.h"
+#include "platform/core/wincore.h"
 #include "platform/pmres.h"
-#include "wincore.h"
 
 namespace tw::core {
 namespace {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "state.h"
+#include "platform/core/state.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Drag information: a DRAGINFO with its DRAGITEMs and the string handles they
 // name, kept in a table so that a freed or foreign block is an error return.
-#include "drag.h"
+#include "platform/core/drag.h"
 
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "../dos/paths.h"
+#include "platform/dos/paths.h"
 
 namespace tw::drag {
 namespace {

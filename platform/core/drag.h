@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../pmdrg.h"
-#include "../pmwin.h"
+#include "platform/pmdrg.h"
+#include "platform/pmwin.h"
 
 namespace tw::drag {
 

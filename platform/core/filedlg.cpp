@@ -1,15 +1,15 @@
 // WinFileDlg: turns the FILEDLG into a request, has it answered (by the test
 // seam or the toolkit's dialog) and fills in what the user chose.
-#include "filedlg.h"
+#include "platform/core/filedlg.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 
-#include "../bsedos.h"
-#include "../dos/paths.h"
-#include "wincore.h"
+#include "platform/bsedos.h"
+#include "platform/core/wincore.h"
+#include "platform/dos/paths.h"
 
 namespace tw {
 namespace {

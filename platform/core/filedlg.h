@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../pmstddlg.h"
+#include "platform/pmstddlg.h"
 
 namespace tw {
 

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "ctlimpl.h"
-#include "wincore.h"
+#include "platform/core/ctlimpl.h"
+#include "platform/core/wincore.h"
 
 namespace tw::core {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "state.h"
+#include "platform/core/state.h"
 
 namespace tw::core {
 namespace {

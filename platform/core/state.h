@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backend.h"
-#include "wincore.h"
+#include "platform/core/backend.h"
+#include "platform/core/wincore.h"
 
 namespace tw::core {
 

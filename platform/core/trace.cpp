@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "state.h"
+#include "platform/core/state.h"
 
 namespace tw::core {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../bsedos.h"
-#include "../pmwin.h"
+#include "platform/bsedos.h"
+#include "platform/pmwin.h"
 
 namespace tw::core {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "state.h"
+#include "platform/core/state.h"
 
 namespace tw::core {
 namespace {

@@ -3,7 +3,7 @@
 // block's base address here with its own release function.
 #pragma once
 
-#include "../bsedos.h"
+#include "platform/bsedos.h"
 
 namespace tw::dos {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../bsedos.h"
+#include "platform/bsedos.h"
 
 namespace tw::dos {
 

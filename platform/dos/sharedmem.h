@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../bsedos.h"
+#include "platform/bsedos.h"
 
 namespace tw::dos {
 

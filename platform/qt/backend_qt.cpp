@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "qtinternal.h"
+#include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 namespace {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "stdcontrol.h"
+#include "platform/qt/stdcontrol.h"
 
 namespace tw::qt {
 namespace {

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "qtinternal.h"
+#include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 namespace {

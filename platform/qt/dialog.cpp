@@ -10,8 +10,8 @@
 #include <map>
 #include <mutex>
 
-#include "qtinternal.h"
-#include "stdcontrol.h"
+#include "platform/qt/qtinternal.h"
+#include "platform/qt/stdcontrol.h"
 
 namespace tw::qt {
 namespace {

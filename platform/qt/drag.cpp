@@ -4,7 +4,7 @@
 // it the files. The drop is always a copy: the file manager never deletes
 // what was dropped here.
 // Not done: drags that start in the program, drags between its windows.
-#include "../core/drag.h"
+#include "platform/core/drag.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "qtinternal.h"
+#include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 namespace {

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 
-#include "stdcontrol.h"
+#include "platform/qt/stdcontrol.h"
 
 namespace tw::qt {
 namespace {

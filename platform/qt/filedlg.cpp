@@ -3,14 +3,14 @@
 // loop keeps running. Patterns match in any case; paths go in and out in
 // drive form.
 // Not done: the drive list, extended-attribute types, dialog procedures.
-#include "../core/filedlg.h"
+#include "platform/core/filedlg.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <string>
 
-#include "../dos/paths.h"
-#include "qtinternal.h"
+#include "platform/dos/paths.h"
+#include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 namespace {

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "qtinternal.h"
+#include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 namespace {

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "../pmres.h"
-#include "qtinternal.h"
+#include "platform/pmres.h"
+#include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 namespace {

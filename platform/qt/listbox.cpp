@@ -2,7 +2,7 @@
 // selection. User selections and Enter or a double click go to the core.
 #include <QListWidget>
 
-#include "stdcontrol.h"
+#include "platform/qt/stdcontrol.h"
 
 namespace tw::qt {
 namespace {

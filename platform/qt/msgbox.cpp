@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "qtinternal.h"
+#include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 

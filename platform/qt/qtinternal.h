@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "../core/backend.h"
-#include "../core/wincore.h"
-#include "qtwin.h"
+#include "platform/core/backend.h"
+#include "platform/core/wincore.h"
+#include "platform/qt/qtwin.h"
 
 namespace tw::qt {
 

@@ -39,8 +39,8 @@
 #include <QRect>
 #include <QWidget>
 
-#include "../pmgpi.h"
-#include "../pmwin.h"
+#include "platform/pmgpi.h"
+#include "platform/pmwin.h"
 
 namespace tw::qt {
 

@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "stdcontrol.h"
+#include "platform/qt/stdcontrol.h"
 
 namespace tw::qt {
 namespace {

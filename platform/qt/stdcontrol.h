@@ -6,10 +6,10 @@
 #include <QString>
 #include <string>
 
-#include "../core/controls.h"
-#include "../core/wincore.h"
-#include "../pmres.h"
-#include "qtwin.h"
+#include "platform/core/controls.h"
+#include "platform/core/wincore.h"
+#include "platform/pmres.h"
+#include "platform/qt/qtwin.h"
 
 namespace tw::qt {
 
