@@ -8,7 +8,7 @@
 
 #include "app/tunewell.h"
 #include "display/infozone.h"
-#include "platform/core/wincore.h"
+#include "platform/dos/thread.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -56,7 +56,7 @@ struct Panel {
 };
 
 void UseTestClock() {
-  tw::core::SetClockForTests([](DATETIME* dt) {
+  tw::dos::SetClockForTests([](DATETIME* dt) {
     *dt = DATETIME{};
     dt->seconds = ucSecond;
   });
@@ -71,7 +71,7 @@ void BM_TickCounting(benchmark::State& state) {
     ucSecond = static_cast<UCHAR>((ucSecond + 1) % 60);
     p.Tick();
   }
-  tw::core::SetClockForTests(nullptr);
+  tw::dos::SetClockForTests(nullptr);
 }
 BENCHMARK(BM_TickCounting);
 
@@ -81,7 +81,7 @@ void BM_TickScrolling(benchmark::State& state) {
   Panel p;
   p.Song(szLongName, nullptr);
   for (auto _ : state) p.Tick();
-  tw::core::SetClockForTests(nullptr);
+  tw::dos::SetClockForTests(nullptr);
 }
 BENCHMARK(BM_TickScrolling);
 

@@ -59,9 +59,6 @@ void NoteWindowMinimized(HWND hwnd, bool minimized);
 // reports what the user typed).
 void NoteWindowText(HWND hwnd, const std::string& text);
 
-// Test seam: the wall clock DosGetDateTime reads. Reset with an empty function.
-void SetClockForTests(std::function<void(DATETIME*)> clock);
-
 // Hook for windows of another process. A part of the layer that can reach
 // other processes installs it; it answers false for handles it does not know.
 struct RemoteWindows {

@@ -9,7 +9,7 @@
 
 #include "app/tunewell.h"
 #include "display/infozone.h"
-#include "platform/core/wincore.h"
+#include "platform/dos/thread.h"
 #include "platform/qt/qtwin.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
@@ -59,7 +59,7 @@ class InfoZone : public ::testing::Test {
   void SetUp() override {
     Recorder::Reset();
     GenOptions.fScrollingText = TRUE;
-    tw::core::SetClockForTests([this](DATETIME* dt) {
+    tw::dos::SetClockForTests([this](DATETIME* dt) {
       *dt = DATETIME{};
       dt->seconds = clockSecond;
     });
@@ -78,7 +78,7 @@ class InfoZone : public ::testing::Test {
   void TearDown() override {
     WinDestroyWindow(hwndMain);
     twtest::Pump(hab);
-    tw::core::SetClockForTests(nullptr);
+    tw::dos::SetClockForTests(nullptr);
   }
 
   // One timer tick; with fNewSecond the clock's second changes first.

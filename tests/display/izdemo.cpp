@@ -7,7 +7,7 @@
 
 #include "app/tunewell.h"
 #include "display/infozone.h"
-#include "platform/core/wincore.h"
+#include "platform/dos/thread.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
 
   // The clock runs under our control: 756 changes of its second bring the
   // count from the lead-in to 12:34, then it stands still there.
-  tw::core::SetClockForTests([](DATETIME* dt) {
+  tw::dos::SetClockForTests([](DATETIME* dt) {
     *dt = DATETIME{};
     dt->seconds = ucSecond;
   });
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     WinDispatchMsg(hab, &qmsg);
 
   WinDestroyWindow(hwndPanel);
-  tw::core::SetClockForTests(nullptr);
+  tw::dos::SetClockForTests(nullptr);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
   return 0;

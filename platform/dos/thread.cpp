@@ -1,4 +1,6 @@
 // Threads, sleeping and the wall clock of the control program.
+#include "platform/dos/thread.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include "platform/core/state.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void* ThreadMain(void* arg) {
 
 }  // namespace
 
-void tw::core::SetClockForTests(std::function<void(DATETIME*)> clock) {
+void tw::dos::SetClockForTests(std::function<void(DATETIME*)> clock) {
   std::lock_guard g(g_clockLock);
   g_clock = std::move(clock);
 }
