@@ -321,6 +321,8 @@ HMQ WinCreateMsgQueue(HAB, LONG) {
     q->gui = gui;
   }
   be.messageQueueCreated(gui);
+  // Other copies of the program reach this process's windows from now on.
+  if (gui) StartWindowChannel();
   return q->hmq;
 }
 
@@ -367,7 +369,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
   if (!target) {
     MRESULT r = nullptr;
-    if (RemoteWindows* remote = GetRemoteWindows()) remote->send(hwnd, msg, mp1, mp2, &r);
+    RemoteSend(hwnd, msg, mp1, mp2, &r);
     return r;
   }
   Trace("send", hwnd, msg, mp1, mp2);
@@ -388,8 +390,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   std::shared_ptr<Queue> target = QueueOf(hwnd);
   if (!target) {
-    RemoteWindows* remote = GetRemoteWindows();
-    return remote && remote->post(hwnd, msg, mp1, mp2);
+    return RemotePost(hwnd, msg, mp1, mp2);
   }
   Trace("post", hwnd, msg, mp1, mp2);
   QMSG m{};

@@ -116,7 +116,13 @@ void WakeQueue(Queue& q);  // q.m held or not; never blocks
 // Serves the sent messages waiting in q (on q's own thread).
 bool ServeSent(const std::shared_ptr<Queue>& q);
 
-RemoteWindows* GetRemoteWindows();
+// The window channel to other processes of this user (channel.cpp). Started
+// with the GUI thread's message queue; false for a handle no other process
+// owns.
+void StartWindowChannel();
+bool RemoteSend(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* result);
+bool RemotePost(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+bool RemoteQueryProcess(HWND hwnd, PID* pid, TID* tid);
 
 void Trace(const char* how, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 bool TraceOn();

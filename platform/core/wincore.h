@@ -59,16 +59,6 @@ void NoteWindowMinimized(HWND hwnd, bool minimized);
 // reports what the user typed).
 void NoteWindowText(HWND hwnd, const std::string& text);
 
-// Hook for windows of another process. A part of the layer that can reach
-// other processes installs it; it answers false for handles it does not know.
-struct RemoteWindows {
-  virtual ~RemoteWindows() = default;
-  virtual bool send(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* result) = 0;
-  virtual bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) = 0;
-  virtual bool queryProcess(HWND hwnd, PID* pid, TID* tid) = 0;
-};
-void SetRemoteWindows(RemoteWindows* remote);
-
 // The tag in the top byte of this process's window handles (never 0).
 ULONG ProcessHandleTag();
 

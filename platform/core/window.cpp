@@ -1,46 +1,26 @@
 // Window classes and windows: the handle table, parents, owners, z-order,
 // ids, styles, window words, texts and subclassing.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/core/state.h"
+#include "platform/dos/process.h"
 
 namespace tw::core {
 namespace {
-
-RemoteWindows* g_remote = nullptr;
 
 // Built-in controls keep their frame words (restore size and position) here.
 constexpr ULONG kBuiltinWords = 32;
 
 // The top byte of every window handle names its process, so that a handle
 // found in shared memory leads to the right process. Tags must differ between
-// the live processes of the user: each holds a lock file of its tag for its
-// whole life (the lock ends with the process, however it ends). Without a
-// usable lock directory the tag comes from the pid alone.
+// the live processes of the user: each holds the lock of its tag in the
+// runtime directory. Without a usable one the tag comes from the pid alone.
 ULONG MakeTag() {
-  ULONG h = static_cast<ULONG>(getpid()) * 2654435761u;
+  ULONG h = static_cast<ULONG>(tw::dos::CurrentProcessId()) * 2654435761u;
   ULONG first = (h >> 24) % 255 + 1;
-  std::string dir = "/tmp/tunewell-" + std::to_string(geteuid()) + "-tags";
-  mkdir(dir.c_str(), 0700);
-  struct stat st;
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & 077))
-    return first;
-  for (ULONG i = 0; i < 255; ++i) {
-    ULONG tag = (first - 1 + i) % 255 + 1;
-    std::string path = dir + "/" + std::to_string(tag) + ".lock";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) break;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return tag;  // fd stays open: the lock is held
-    close(fd);
-  }
-  return first;
+  ULONG held = tw::dos::HoldProcessTag(first);
+  return held ? held : first;
 }
 
 }  // namespace
@@ -75,13 +55,6 @@ std::vector<HWND>* ChildList(HWND parent) {
   if (parent == HWND_OBJECT) return &state().objectChildren;
   Window* w = FindWindow(parent);
   return w ? &w->children : nullptr;
-}
-
-void SetRemoteWindows(RemoteWindows* remote) {
-  g_remote = remote;
-}
-RemoteWindows* GetRemoteWindows() {
-  return g_remote;
 }
 
 bool QueryWindowInfo(HWND hwnd, WindowInfo* info) {
@@ -452,15 +425,14 @@ BOOL WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid) {
   {
     std::lock_guard g(state().lock);
     if (FindWindow(hwnd)) {
-      if (ppid) *ppid = static_cast<PID>(getpid());
+      if (ppid) *ppid = tw::dos::CurrentProcessId();
       if (ptid) *ptid = 1;
       return TRUE;
     }
   }
-  RemoteWindows* remote = GetRemoteWindows();
   PID pid = 0;
   TID tid = 0;
-  if (!remote || !remote->queryProcess(hwnd, &pid, &tid)) return FALSE;
+  if (!RemoteQueryProcess(hwnd, &pid, &tid)) return FALSE;
   if (ppid) *ppid = pid;
   if (ptid) *ptid = tid;
   return TRUE;

@@ -27,7 +27,6 @@
 #include <string>
 
 #include "platform/dos/mem.h"
-#include "platform/dos/remote.h"
 #include "platform/dos/rundir.h"
 
 namespace {
@@ -235,7 +234,6 @@ APIRET AllocNamed(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag) {
   }
   APIRET rc = MapAndRecord(fd, cb, flag, host, false, ppb);
   if (rc != NO_ERROR) shm_unlink(host.c_str());
-  if (rc == NO_ERROR) tw::dos::StartWindowChannel();
   return rc;
 }
 
@@ -283,9 +281,7 @@ APIRET DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag) {
     close(fd);
     return ERROR_FILE_NOT_FOUND;
   }
-  APIRET rc = MapAndRecord(fd, static_cast<size_t>(st.st_size), flag, host, false, ppb);
-  if (rc == NO_ERROR) tw::dos::StartWindowChannel();
-  return rc;
+  return MapAndRecord(fd, static_cast<size_t>(st.st_size), flag, host, false, ppb);
 }
 
 APIRET DosGiveSharedMem(PVOID pb, PID pid, ULONG flag) {

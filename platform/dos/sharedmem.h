@@ -1,4 +1,4 @@
-// What the cross-process window channel needs of shared memory: the
+// What the endpoints between processes need of shared memory: the
 // descriptor of a block given to a process, and adopting a block that
 // arrived from another process.
 #pragma once

@@ -42,6 +42,24 @@ std::string DriveForm(const std::string& host) {
   return out;
 }
 
+// One runtime directory for the whole program, set before any test makes
+// its message queue: this process's endpoint opens with its first GUI
+// queue, in the directory of the time.
+class RuntimeDir : public ::testing::Environment {
+ public:
+  static inline std::string path;
+  void SetUp() override {
+    char t[] = "/tmp/tw-entry-xdg-XXXXXX";
+    path = mkdtemp(t) ? t : "";
+    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+  }
+  void TearDown() override {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const g_runtimeDir =
+    ::testing::AddGlobalTestEnvironment(new RuntimeDir);
+
 class Entry : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,16 +70,7 @@ class Entry : public ::testing::Test {
     root_ = std::filesystem::canonical(tmpl).string();
     run_ = root_ + "/run";
     std::filesystem::create_directories(run_);
-    // One runtime directory for the whole program: this process's endpoint
-    // is opened once, in the directory of the time.
-    static const std::string xdg = [] {
-      char t[] = "/tmp/tw-entry-xdg-XXXXXX";
-      std::string dir = mkdtemp(t) ? t : "";
-      setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-      std::atexit([] { std::filesystem::remove_all(std::getenv("XDG_RUNTIME_DIR")); });
-      return dir;
-    }();
-    ASSERT_FALSE(xdg.empty());
+    ASSERT_FALSE(RuntimeDir::path.empty());
     Recorder::Reset();
     Recorder::Register(pm_.hab);
     Recorder::Only({TWM_HANDLECMD});

@@ -21,6 +21,7 @@
 #include "platform/core/wincore.h"
 #include "platform/dos/mem.h"
 #include "platform/os2.h"
+#include "tests/support/tempdir.h"
 
 extern char** environ;
 
@@ -75,7 +76,8 @@ bool WaitFor(const std::function<bool()>& pred, int ms = 10000) {
 
 // Runs only inside the peer process.
 TEST(RemotePeer, Serve) {
-  if (!std::getenv("TW_REMOTE_PEER")) GTEST_SKIP() << "runs as the peer process only";
+  if (!std::getenv("TW_REMOTE_PEER") || std::getenv("TW_REMOTE_HWND_FILE"))
+    GTEST_SKIP() << "runs as the peer process only";
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   ASSERT_TRUE(WinRegisterClass(hab, "TWPeer", PeerProc, 0, 0));
@@ -94,24 +96,70 @@ TEST(RemotePeer, Serve) {
   WinTerminate(hab);
 }
 
+// A peer that owns a window but no shared memory: it publishes the handle
+// in a file. Its windows are reachable all the same.
+TEST(RemotePeer, ServeWithoutSharedMemory) {
+  const char* file = std::getenv("TW_REMOTE_HWND_FILE");
+  if (!file) GTEST_SKIP() << "runs as the peer process only";
+  HAB hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+  ASSERT_TRUE(WinRegisterClass(hab, "TWPeer", PeerProc, 0, 0));
+  HWND hwnd =
+      WinCreateWindow(HWND_OBJECT, "TWPeer", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+  ASSERT_NE(hwnd, 0u);
+  twtest::WriteFile(std::string(file) + ".new", std::to_string(hwnd));
+  std::filesystem::rename(std::string(file) + ".new", file);
+  QMSG qmsg;
+  while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+}
+
+// Starts this test program again as the peer named (a RemotePeer test),
+// with env before this process's environment.
+pid_t SpawnPeer(const std::string& test, std::vector<std::string> env) {
+  env.push_back("TW_REMOTE_PEER=1");
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe", filter = "--gtest_filter=RemotePeer." + test;
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  return pid;
+}
+
+TEST(RemoteChannel, OpensWithTheGuiQueueNotWithSharedMemory) {
+  twtest::TempDir dir;
+  setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  std::string file = dir.File("hwnd");
+  pid_t peer = SpawnPeer("ServeWithoutSharedMemory",
+                         {"XDG_RUNTIME_DIR=" + dir.path(), "TW_REMOTE_HWND_FILE=" + file});
+  ASSERT_GT(peer, 0);
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(file); }));
+  HWND hwnd = static_cast<HWND>(std::stoul(twtest::ReadFile(file)));
+  PID pid = 0;
+  TID tid = 0;
+  EXPECT_TRUE(WinQueryWindowProcess(hwnd, &pid, &tid));
+  EXPECT_EQ(pid, static_cast<PID>(peer));
+  EXPECT_TRUE(WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr));
+  int status = -1;
+  bool ended = WaitFor([&] { return waitpid(peer, &status, WNOHANG) == peer; });
+  if (!ended) {
+    kill(peer, SIGKILL);
+    waitpid(peer, &status, 0);
+  }
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 class Remote : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tw-remote-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-
-    std::string xdg = "XDG_RUNTIME_DIR=" + dir_;
-    std::vector<std::string> env = {xdg, "TW_REMOTE_PEER=1"};
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=RemotePeer.Serve";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&peer_, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    peer_ = SpawnPeer("Serve", {"XDG_RUNTIME_DIR=" + dir_.path()});
+    ASSERT_GT(peer_, 0);
 
     ASSERT_TRUE(WaitFor([&] {
       if (!view_ && DosGetNamedSharedMem(&view_, kName, PAG_READ)) return false;
@@ -125,7 +173,6 @@ class Remote : public ::testing::Test {
       waitpid(peer_, nullptr, 0);
     }
     if (view_) DosFreeMem(view_);
-    std::filesystem::remove_all(dir_);
   }
   int WaitPeer() {
     int status = -1;
@@ -134,7 +181,7 @@ class Remote : public ::testing::Test {
     return status;
   }
 
-  std::string dir_;
+  twtest::TempDir dir_;
   pid_t peer_ = -1;
   // The peer writes while this process reads.
   volatile PeerBlock* block() { return static_cast<volatile PeerBlock*>(view_); }
@@ -194,7 +241,7 @@ TEST_F(Remote, SendBlocksUntilHandledAndCarriesGivenMemory) {
 TEST_F(Remote, AnotherUserReachesNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   std::vector<std::string> sockets;
-  for (auto& e : std::filesystem::directory_iterator(dir_ + "/tunewell"))
+  for (auto& e : std::filesystem::directory_iterator(dir_.path() + "/tunewell"))
     if (e.path().extension() == ".sock") sockets.push_back(e.path());
   ASSERT_FALSE(sockets.empty());
 

@@ -1,17 +1,12 @@
-// The window channel: one Unix seqpacket socket per process in the per-user
-// runtime directory (mode 0700), named "ch-<handle tag>-<pid>.sock". A window
-// handle carries its process's tag, so a sender asks the live endpoints of
-// that tag; the one that owns the window delivers the message on the
-// window's own thread through the core's WinSendMsg and answers when the
-// procedure has returned. Both sides check with SO_PEERCRED that the other
-// end runs as the same user; anything else is dropped unanswered.
+// Endpoints: one Unix seqpacket socket per process in the per-user runtime
+// directory (mode 0700), named "ch-<tag>-<pid>.sock". Both sides check with
+// SO_PEERCRED that the other end runs as the same user, and the caller that
+// the listener has the pid of its name.
 //
-// Giveable shared memory that mp1 or mp2 points into, and that was given to
-// the receiving process, travels as a descriptor (SCM_RIGHTS); the receiver
-// maps it and passes its own address. Memory that came with a sent message
-// is released when the procedure has returned (receivers copy what they
-// keep); memory that came with a posted one stays the receiver's to free.
-#include "platform/dos/remote.h"
+// Giveable shared memory that a parameter points into, and that was given
+// to the receiving process, travels as a descriptor (SCM_RIGHTS); the
+// receiver maps it and sees the parameter at its own address.
+#include "platform/dos/endpoint.h"
 
 #include <dirent.h>
 #include <sys/socket.h>
@@ -26,20 +21,17 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/wincore.h"
-#include "platform/dos/mem.h"
+#include "platform/dos/process.h"
 #include "platform/dos/rundir.h"
 #include "platform/dos/sharedmem.h"
 
 namespace {
 
 constexpr uint32_t kMagic = 0x54574331;  // "TWC1"
-enum Op : uint32_t { kQuery = 1, kSend = 2, kPost = 3 };
-
 struct Request {
   uint32_t magic;
   uint32_t op;
-  uint32_t hwnd;
+  uint32_t target;
   uint32_t msg;
   uint64_t mp[2];
   uint32_t hasMem[2];  // 1: mp[i] points into the block of the next descriptor
@@ -49,8 +41,8 @@ struct Request {
 
 struct Reply {
   uint32_t magic;
-  uint32_t ok;  // 0: not this process's window
-  uint64_t result;
+  uint32_t ok;  // 0: not this process's business
+  uint64_t value;
   uint32_t pid;
   uint32_t tid;
 };
@@ -149,13 +141,9 @@ bool RecvPacket(int sock, void* data, size_t size, std::vector<Fd>* fds) {
   return n == static_cast<ssize_t>(size) && !(mh.msg_flags & (MSG_TRUNC | MSG_CTRUNC));
 }
 
-ULONG TagOf(HWND hwnd) {
-  return hwnd >> 24;
-}
-
 // ---- Receiving side ----------------------------------------------------------
 
-void Serve(Fd conn) {
+void Serve(Fd conn, const tw::dos::EndpointServer& serve) {
   if (!PeerIsUs(conn.get(), nullptr)) return;  // another user: not a word back
   Request rq{};
   std::vector<Fd> fds;
@@ -163,53 +151,33 @@ void Serve(Fd conn) {
   size_t wanted = (rq.hasMem[0] ? 1 : 0) + (rq.hasMem[1] ? 1 : 0);
   if (fds.size() != wanted) return;
 
-  Reply rp{};
-  rp.magic = kMagic;
-  tw::core::WindowInfo info;
-  if (TagOf(rq.hwnd) == tw::core::ProcessHandleTag() && tw::core::QueryWindowInfo(rq.hwnd, &info)) {
-    rp.ok = 1;
-    rp.pid = static_cast<uint32_t>(getpid());
-    rp.tid = 1;
-    if (rq.op == kSend || rq.op == kPost) {
-      MPARAM mp[2];
-      PVOID blocks[2] = {nullptr, nullptr};
-      size_t next = 0;
-      for (int i = 0; i < 2; ++i) {
-        mp[i] = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(rq.mp[i]));
-        if (!rq.hasMem[i]) continue;
-        // The offset comes from the peer: it must point into the block.
-        blocks[i] = tw::dos::AdoptGivenMemory(fds[next++].release(), rq.flag[i], rq.offset[i]);
-        mp[i] = blocks[i] ? static_cast<char*>(blocks[i]) + rq.offset[i] : nullptr;
-      }
-      if (rq.op == kSend) {
-        MRESULT r = WinSendMsg(rq.hwnd, rq.msg, mp[0], mp[1]);
-        rp.result = reinterpret_cast<uintptr_t>(r);
-        for (PVOID b : blocks)
-          if (b && tw::dos::IsRegisteredMemory(b)) DosFreeMem(b);
-      } else {
-        // Answer first: the posted message may end this process (WM_CLOSE)
-        // before a later answer could leave.
-        SendPacket(conn.get(), &rp, sizeof rp, {});
-        WinPostMsg(rq.hwnd, rq.msg, mp[0], mp[1]);
-        return;
-      }
-    } else if (rq.op != kQuery) {
-      rp.ok = 0;
-    }
+  tw::dos::EndpointRequest in;
+  in.op = rq.op;
+  in.target = rq.target;
+  in.msg = rq.msg;
+  PVOID blocks[2] = {nullptr, nullptr};
+  size_t next = 0;
+  for (int i = 0; i < 2; ++i) {
+    in.param[i] = reinterpret_cast<PVOID>(static_cast<uintptr_t>(rq.mp[i]));
+    if (!rq.hasMem[i]) continue;
+    // The offset comes from the peer: it must point into the block.
+    blocks[i] = tw::dos::AdoptGivenMemory(fds[next++].release(), rq.flag[i], rq.offset[i]);
+    in.param[i] = blocks[i] ? static_cast<char*>(blocks[i]) + rq.offset[i] : nullptr;
   }
-  SendPacket(conn.get(), &rp, sizeof rp, {});
+  tw::dos::IncomingRequest incoming(conn.get(), in, blocks[0], blocks[1]);
+  serve(incoming);
 }
 
-void Listen(Fd server) {
+void Listen(Fd server, tw::dos::EndpointServer serve) {
   for (;;) {
     int c = accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
     }
-    // One thread per request: a send whose procedure runs a modal loop must
-    // not hold up the others.
-    std::thread([c] { Serve(Fd(c)); }).detach();
+    // One thread per request: one whose work runs a modal loop must not
+    // hold up the others.
+    std::thread([c, serve] { Serve(Fd(c), serve); }).detach();
   }
 }
 
@@ -235,7 +203,8 @@ std::vector<Endpoint> EndpointsOfTag(ULONG tag) {
     std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
     if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
     pid_t pid = static_cast<pid_t>(std::stol(digits));
-    if (pid != getpid()) out.push_back({dir + "/" + name, pid});
+    if (static_cast<PID>(pid) != tw::dos::CurrentProcessId())
+      out.push_back({dir + "/" + name, pid});
   }
   closedir(d);
   return out;
@@ -256,80 +225,69 @@ Fd Connect(const Endpoint& ep) {
   return s;
 }
 
-class Channel : public tw::core::RemoteWindows {
- public:
-  bool send(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* result) override {
-    Reply rp{};
-    if (!Ask(kSend, hwnd, msg, mp1, mp2, &rp)) return false;
-    *result = reinterpret_cast<MRESULT>(static_cast<uintptr_t>(rp.result));
-    return true;
-  }
-  bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) override {
-    Reply rp{};
-    return Ask(kPost, hwnd, msg, mp1, mp2, &rp);
-  }
-  bool queryProcess(HWND hwnd, PID* pid, TID* tid) override {
-    Reply rp{};
-    if (!Ask(kQuery, hwnd, 0, nullptr, nullptr, &rp)) return false;
-    *pid = rp.pid;
-    *tid = rp.tid;
-    return true;
-  }
-
- private:
-  // Asks each live endpoint of the handle's tag until one owns the window.
-  static bool Ask(Op op, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, Reply* rp) {
-    ULONG tag = TagOf(hwnd);
-    if (tag == 0 || tag == tw::core::ProcessHandleTag()) return false;
-    for (const Endpoint& ep : EndpointsOfTag(tag)) {
-      Fd s = Connect(ep);
-      if (s.get() < 0) continue;
-      Request rq{};
-      rq.magic = kMagic;
-      rq.op = op;
-      rq.hwnd = hwnd;
-      rq.msg = msg;
-      MPARAM mp[2] = {mp1, mp2};
-      std::vector<Fd> owned;
-      std::vector<int> fds;
-      for (int i = 0; i < 2; ++i) {
-        rq.mp[i] = reinterpret_cast<uintptr_t>(mp[i]);
-        int fd = -1;
-        size_t offset = 0;
-        ULONG flag = 0;
-        // Only memory given to this very process travels.
-        if (op != kQuery && mp[i] &&
-            tw::dos::FindGiftFor(mp[i], static_cast<PID>(ep.pid), &fd, &offset, &flag)) {
-          owned.emplace_back(fd);
-          fds.push_back(fd);
-          rq.hasMem[i] = 1;
-          rq.offset[i] = offset;
-          rq.flag[i] = flag;
-        }
-      }
-      if (!SendPacket(s.get(), &rq, sizeof rq, fds)) continue;
-      owned.clear();
-      if (RecvPacket(s.get(), rp, sizeof *rp, nullptr) && rp->magic == kMagic && rp->ok)
-        return true;
-    }
-    return false;
-  }
-};
-
 }  // namespace
 
 namespace tw::dos {
 
-void StartWindowChannel() {
+void IncomingRequest::reply(EndpointReply rp) {
+  if (replied_) return;
+  replied_ = true;
+  Reply out{};
+  out.magic = kMagic;
+  out.ok = rp.ok ? 1 : 0;
+  out.value = rp.value;
+  out.pid = static_cast<uint32_t>(CurrentProcessId());
+  out.tid = static_cast<uint32_t>(rp.tid);
+  SendPacket(conn_, &out, sizeof out, {});
+}
+
+bool AskEndpoints(ULONG tag, const EndpointRequest& in, EndpointReply* out) {
+  for (const Endpoint& ep : EndpointsOfTag(tag)) {
+    Fd s = Connect(ep);
+    if (s.get() < 0) continue;
+    Request rq{};
+    rq.magic = kMagic;
+    rq.op = in.op;
+    rq.target = in.target;
+    rq.msg = in.msg;
+    std::vector<Fd> owned;
+    std::vector<int> fds;
+    for (int i = 0; i < 2; ++i) {
+      rq.mp[i] = reinterpret_cast<uintptr_t>(in.param[i]);
+      int fd = -1;
+      size_t offset = 0;
+      ULONG flag = 0;
+      // Only memory given to this very process travels.
+      if (in.param[i] && FindGiftFor(in.param[i], static_cast<PID>(ep.pid), &fd, &offset, &flag)) {
+        owned.emplace_back(fd);
+        fds.push_back(fd);
+        rq.hasMem[i] = 1;
+        rq.offset[i] = offset;
+        rq.flag[i] = flag;
+      }
+    }
+    if (!SendPacket(s.get(), &rq, sizeof rq, fds)) continue;
+    owned.clear();
+    Reply rp{};
+    if (RecvPacket(s.get(), &rp, sizeof rp, nullptr) && rp.magic == kMagic && rp.ok) {
+      out->ok = true;
+      out->value = static_cast<uintptr_t>(rp.value);
+      out->pid = rp.pid;
+      out->tid = rp.tid;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool OpenEndpoint(ULONG tag, EndpointServer serve) {
   static std::once_flag once;
-  std::call_once(once, [] {
-    // Never destroyed: requests may still be served while the process ends.
-    static Channel* channel = new Channel;
-    tw::core::SetRemoteWindows(channel);
+  static bool opened = false;
+  std::call_once(once, [&] {
     std::string dir;
     if (RuntimeDir(&dir) != NO_ERROR) return;
-    std::string path = dir + "/ch-" + std::to_string(tw::core::ProcessHandleTag()) + "-" +
-                       std::to_string(getpid()) + ".sock";
+    std::string path =
+        dir + "/ch-" + std::to_string(tag) + "-" + std::to_string(CurrentProcessId()) + ".sock";
     sockaddr_un addr{};
     if (!MakeAddress(path, &addr)) return;
     Fd s(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
@@ -338,10 +296,13 @@ void StartWindowChannel() {
     if (bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         listen(s.get(), 16) != 0)
       return;
+    // Never destroyed: requests may still be served while the process ends.
     static const std::string* endpoint = new std::string(path);
     std::atexit([] { unlink(endpoint->c_str()); });
-    std::thread(Listen, std::move(s)).detach();
+    std::thread(Listen, std::move(s), std::move(serve)).detach();
+    opened = true;
   });
+  return opened;
 }
 
 }  // namespace tw::dos
