@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/infozone.h"
+#include "mixer/mixer.h"
 #include "queue/handlecmd.h"
 #include "queue/songlist.h"
 #include "resources/ids.h"
@@ -161,7 +162,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case IDB_DELETE: DeleteSong(hwnd); return 0;
         case IDB_VIEWQUEUE: return 0;  // the queue view joins here
         case IDB_SETTINGS: return 0;   // the setup notebook joins here
-        case IDB_MIXER: return 0;      // the mixer launcher joins here
+        case IDB_MIXER: HandleMixer(); return 0;
         case IDM_MINIVIEW: SwitchView(hwnd, hwndPopup); return 0;
         case IDM_MINIMIZE: MinimizeWindow(hwnd); return 0;
         case IDB_CLOSE: WinPostMsg(hwnd, WM_CLOSE, 0, 0); return 0;

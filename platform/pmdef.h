@@ -303,6 +303,7 @@ typedef struct _QMSG {
 #define FCF_MINMAX (FCF_MINBUTTON | FCF_MAXBUTTON)
 #define FCF_SHELLPOSITION 0x00000400UL
 #define FCF_TASKLIST 0x00000800UL
+#define FCF_SYSMODAL 0x00040000UL  // input reaches no other window of the program meanwhile
 #define FS_DLGBORDER 0x00000080UL
 
 typedef struct _FRAMECDATA {

@@ -138,3 +138,41 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 // Shown by the GUI thread whatever thread asks; the caller waits for the answer.
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                     ULONG flStyle);
+
+// ---- Window list -----------------------------------------------------------------------------
+// The desktop's top-level windows: this program's frames created with
+// FCF_TASKLIST and, where the window manager publishes its client list, the
+// windows of other programs, in the window manager's order.
+#define MAXNAMEL 60
+#define SWL_INVISIBLE 0x01
+#define SWL_GRAYED 0x02
+#define SWL_VISIBLE 0x04
+
+typedef struct _SWCNTRL {
+  HWND hwnd;      // the entry's frame window; WinSetFocus brings it to the front
+  HWND hwndIcon;  // always 0 here
+  ULONG hprog;
+  PID idProcess;  // 0 where the desktop does not say
+  ULONG idSession;
+  UCHAR uchVisibility;  // SWL_*
+  UCHAR fbJump;
+  CHAR szSwtitle[MAXNAMEL + 4];  // UTF-8, cut at a character boundary
+  UCHAR bReserved[2];
+  ULONG bProgType;
+  ULONG ulDesktopId;  // the window system's id of the window (X11), 0 for own windows
+} SWCNTRL, *PSWCNTRL;
+
+typedef struct _SWENTRY {
+  HSWITCH hswitch;
+  SWCNTRL swctl;
+} SWENTRY, *PSWENTRY;
+
+typedef struct _SWBLOCK {
+  ULONG cswentry;  // entries that follow
+  SWENTRY aswentry[1];
+} SWBLOCK, *PSWBLOCK;
+
+// Without a buffer (or with cbBuf 0): the number of entries. Otherwise fills
+// as many entries as fit after the count and returns how many it wrote, which
+// is also stored in pswblk->cswentry.
+ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG cbBuf);

@@ -68,6 +68,12 @@
 #define IDM_MINIVIEW 213
 #define IDM_MINIMIZE 310
 
+// ---- Window-list picker (dialog DLG_WINDOWLIST, 906-909) -------------------------
+#define IDG_WINDOWLIST 906  // group box "Select your Mixer"
+#define IDB_TASKSELECT 907  // "Select"
+#define IDB_TASKCANCEL 908  // "Cancel"
+#define IDL_WINDOWLIST 909  // list box of the window-list titles
+
 // ---- Windows ------------------------------------------------------------------------
 #define ID_INFOZONE 8002
 

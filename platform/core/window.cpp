@@ -161,6 +161,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->text = pszName ? pszName : "";
     w->words.assign(std::max(cls.cbWords, pszClass[0] == '#' ? kBuiltinWords : 0u), 0);
     w->queue = q;
+    if (hwndParent == HWND_DESKTOP && pCtlData && strcmp(pszClass, WC_FRAME) == 0)
+      w->taskList = (static_cast<const FRAMECDATA*>(pCtlData)->flCreateFlags & FCF_TASKLIST) != 0;
     if (hwndInsertBehind == HWND_BOTTOM) {
       siblings->push_back(hwnd);
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/desktop.h"
 #include "platform/core/state.h"
 
 namespace tw::core {
@@ -234,11 +235,14 @@ BOOL WinIsWindowVisible(HWND hwnd) {
 }
 
 BOOL WinSetFocus(HWND, HWND hwndNewFocus) {
+  bool own;
   {
     std::lock_guard g(state().lock);
-    if (hwndNewFocus && !FindWindow(hwndNewFocus)) return FALSE;
-    state().focus = hwndNewFocus;
+    own = !hwndNewFocus || FindWindow(hwndNewFocus);
+    if (own) state().focus = hwndNewFocus;
   }
+  // Another program's window from the window list: the desktop raises it.
+  if (!own) return tw::core::ActivateDesktopWindow(hwndNewFocus) ? TRUE : FALSE;
   tw::windowBackend().focusChanged(hwndNewFocus);
   return TRUE;
 }
