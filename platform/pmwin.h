@@ -136,6 +136,7 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 #define MBID_ERROR 0xFFFF
 
 // Shown by the GUI thread whatever thread asks; the caller waits for the answer.
+// (WinAlarm, below, sounds the same way.)
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                     ULONG flStyle);
 
@@ -176,3 +177,12 @@ typedef struct _SWBLOCK {
 // as many entries as fit after the count and returns how many it wrote, which
 // is also stored in pswblk->cswentry.
 ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG cbBuf);
+
+// ---- Alarms --------------------------------------------------------------------------------
+#define WA_WARNING 0
+#define WA_NOTE 1
+#define WA_ERROR 2
+
+// Sounds the desktop's bell for an alarm of the kind rgfType. Where the
+// desktop has no bell (a headless screen) nothing sounds; TRUE either way.
+BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);

@@ -1,6 +1,9 @@
-// The control window's pictures: the ten button bitmaps, the marble
-// background and the program icon, embedded as XPM text from bitmaps/.
+// The control window's pictures (the ten button bitmaps, the marble
+// background and the program icon) and the Players page's two arrows,
+// embedded as XPM text from bitmaps/.
 #include "platform/pmres.h"
+#include "resources/bitmaps/arrowdown.xpm"
+#include "resources/bitmaps/arrowright.xpm"
 #include "resources/bitmaps/background.xpm"
 #include "resources/bitmaps/close.xpm"
 #include "resources/bitmaps/icon.xpm"
@@ -17,12 +20,20 @@
 
 namespace {
 const TWBITMAPRES aBitmaps[] = {
-    {BMP_SHREDDER, shredder_xpm}, {BMP_BACKGROUND, background_xpm},
-    {BMP_OPEN, open_xpm},         {BMP_CLOSE, close_xpm},
-    {BMP_PLAY, play_xpm},         {BMP_STOP, stop_xpm},
-    {BMP_PREVIOUS, previous_xpm}, {BMP_NEXT, next_xpm},
-    {BMP_SETTINGS, settings_xpm}, {BMP_VIEWQUEUE, viewqueue_xpm},
-    {BMP_MIXER, mixer_xpm},       {ICON_TUNEWELL, icon_xpm},
+    {BMP_SHREDDER, shredder_xpm},
+    {BMP_BACKGROUND, background_xpm},
+    {BMP_OPEN, open_xpm},
+    {BMP_CLOSE, close_xpm},
+    {BMP_PLAY, play_xpm},
+    {BMP_STOP, stop_xpm},
+    {BMP_PREVIOUS, previous_xpm},
+    {BMP_NEXT, next_xpm},
+    {BMP_SETTINGS, settings_xpm},
+    {BMP_VIEWQUEUE, viewqueue_xpm},
+    {BMP_MIXER, mixer_xpm},
+    {ICON_TUNEWELL, icon_xpm},
+    {BMP_ARROWRIGHT, arrowright_xpm},
+    {BMP_ARROWDOWN, arrowdown_xpm},
 };
 // The window's icon; pointers 1 and 100 are the same picture.
 const TWBITMAPRES aPointers[] = {

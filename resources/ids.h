@@ -98,6 +98,8 @@
 #define BMP_SETTINGS 9008   // red toolbox
 #define BMP_VIEWQUEUE 9009  // document list with a pen
 #define BMP_MIXER 9010      // grey loudspeaker
+#define BMP_ARROWRIGHT 202  // Players page: from the extension field to "Add"
+#define BMP_ARROWDOWN 214   // Players page: from "Add" to the extension list
 
 // Info zone glyphs (8003-8031).
 #define BMP_COLON 8003

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws Tunewell's control-window pictures and writes them as XPM text.
+"""Draws Tunewell's control-window and setup pictures and writes them as XPM text.
 
     scripts/make_bitmaps.py            writes resources/bitmaps/*.xpm and the
                                        desktop icons resources/desktop/icons/*.png
@@ -245,6 +245,25 @@ def draw_mixer():
     return c
 
 
+# ---- The Players page's two 14 x 14 arrows ----------------------------------
+
+ARROW = dict(fill="#2050C8", outline="#102050", light="#90B0F0", dark="#183890")
+
+
+def draw_arrow_right():
+    # From the extension field to "Add": a shaft and a head pointing right.
+    c = Canvas(14, 14)
+    c.paint(shape(14, 14, union(rect(1, 5, 8, 9), polygon([(7, 1), (13.5, 7), (7, 13)]))), **ARROW)
+    return c
+
+
+def draw_arrow_down():
+    # From "Add" to the extension list: the same arrow pointing down.
+    c = Canvas(14, 14)
+    c.paint(shape(14, 14, union(rect(5, 1, 9, 8), polygon([(1, 7), (7, 13.5), (13, 7)]))), **ARROW)
+    return c
+
+
 # ---- The 32 x 32 icon -------------------------------------------------------
 
 FONT = {  # capitals for the file-format labels, 5 rows high
@@ -364,6 +383,8 @@ PICTURES = [
     ("play", "Play button: green right-pointing triangle", draw_play),
     ("previous", "Previous button: left-pointing triangle followed by a bar", draw_previous),
     ("background", "Control window background: grey marble, 16 colours", draw_background),
+    ("arrowright", "Players page: arrow pointing right", draw_arrow_right),
+    ("arrowdown", "Players page: arrow pointing down", draw_arrow_down),
     ("icon", "Program icon: grey panel, music note, format labels, transport buttons", draw_icon),
 ]
 

@@ -71,6 +71,9 @@ class WindowBackend {
   }
   virtual void focusChanged(HWND hwnd) { (void)hwnd; }
 
+  // An alarm (WA_*): the desktop's bell. GUI thread; the default is silent.
+  virtual void alarm(ULONG type) { (void)type; }
+
   // Message boxes: called on the GUI thread (the core forwards requests from
   // other threads there). The default answers through the test seam.
   virtual ULONG messageBox(const MessageBoxRequest& req);

@@ -1,5 +1,6 @@
 // Dialogs from the program's templates: loading, modal processing, dismissal,
 // default processing, dialog items and dialog units.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -29,6 +30,24 @@ bool FindDialog(HWND hwnd, DialogRec* rec) {
   return true;
 }
 
+// Where a dialog goes, in its parent's pixels. A dialog on the desktop with
+// an owner window stands at its template position from the owner's lower
+// left corner, as the platform places it, kept on the screen.
+POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
+  POINTL pos{DlgUnitsToPixelsX(t.x), DlgUnitsToPixelsY(t.y)};
+  if (hwndParent != HWND_DESKTOP || !hwndOwner || hwndOwner == HWND_DESKTOP ||
+      (t.flStyle & FS_SCREENALIGN) || !WinIsWindow(0, hwndOwner))
+    return pos;
+  POINTL origin{0, 0};
+  WinMapWindowPoints(hwndOwner, HWND_DESKTOP, &origin, 1);
+  LONG cx = DlgUnitsToPixelsX(t.cx), cy = DlgUnitsToPixelsY(t.cy);
+  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  pos.x = std::max<LONG>(0, std::min(origin.x + pos.x, cxScreen - cx));
+  pos.y = std::max<LONG>(0, std::min(origin.y + pos.y, cyScreen - cy));
+  return pos;
+}
+
 }  // namespace
 }  // namespace tw::core
 
@@ -42,10 +61,10 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULON
   if (!hwndParent) hwndParent = HWND_DESKTOP;
   // Shown only after WM_INITDLG, as the template asks.
   FRAMECDATA fcd{static_cast<USHORT>(sizeof(FRAMECDATA)), t->flFrame, 0, 0};
-  HWND hwnd =
-      WinCreateWindow(hwndParent, WC_FRAME, t->pszTitle, t->flStyle & ~WS_VISIBLE,
-                      DlgUnitsToPixelsX(t->x), DlgUnitsToPixelsY(t->y), DlgUnitsToPixelsX(t->cx),
-                      DlgUnitsToPixelsY(t->cy), hwndOwner, HWND_TOP, t->id, &fcd, nullptr);
+  POINTL pos = DialogPosition(hwndParent, hwndOwner, *t);
+  HWND hwnd = WinCreateWindow(hwndParent, WC_FRAME, t->pszTitle, t->flStyle & ~WS_VISIBLE, pos.x,
+                              pos.y, DlgUnitsToPixelsX(t->cx), DlgUnitsToPixelsY(t->cy), hwndOwner,
+                              HWND_TOP, t->id, &fcd, nullptr);
   if (!hwnd) return 0;
   {
     std::lock_guard g(g_lock);

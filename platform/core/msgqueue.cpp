@@ -505,3 +505,9 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   RunOnGuiThread([&] { result = tw::windowBackend().messageBox(req); });
   return result;
 }
+
+BOOL WinAlarm(HWND, ULONG rgfType) {
+  if (rgfType > WA_ERROR) return FALSE;
+  RunOnGuiThread([&] { tw::windowBackend().alarm(rgfType); });
+  return TRUE;
+}

@@ -298,6 +298,12 @@ class QtBackend : public WindowBackend {
     rec->widget->setFocus(Qt::OtherFocusReason);
   }
 
+  // The X server's bell; the offscreen platform has none and stays silent.
+  // Before the toolkit has started there is no desktop to ring.
+  void alarm(ULONG) override {
+    if (QApplication::instance()) QApplication::beep();
+  }
+
   ULONG messageBox(const MessageBoxRequest& req) override {
     if (!QGuiApplication::instance()) return WindowBackend::messageBox(req);
     return ShowMessageBox(req);

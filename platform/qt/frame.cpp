@@ -65,9 +65,12 @@ void ApplyFrameFlags(WinRec& rec) {
     // window in the task list.
     f |= Qt::FramelessWindowHint;
   }
-  if (w->windowFlags() != f) {
+  Qt::WindowModality modality = (rec.fcf & FCF_SYSMODAL) ? Qt::ApplicationModal : Qt::NonModal;
+  if (w->windowFlags() != f || w->windowModality() != modality) {
     bool visible = w->isVisible();
+    if (visible) w->hide();  // Qt takes a new modality only while hidden
     w->setWindowFlags(f);
+    w->setWindowModality(modality);
     if (visible) w->show();
   }
   w->setWindowTitle(QString::fromUtf8(info.text));

@@ -1,5 +1,6 @@
 // Widgets of WC_LISTBOX: a list widget showing the core's items and
-// selection. User selections and Enter or a double click go to the core.
+// selection, with a horizontal scroll bar for LS_HORZSCROLL. User selections
+// and Enter or a double click go to the core.
 #include <QListWidget>
 
 #include "platform/qt/stdcontrol.h"
@@ -14,6 +15,12 @@ class ListBoxControl : public StdControl {
     bool multiple = Info(hwnd).style & (LS_MULTIPLESEL | LS_EXTENDEDSEL);
     l->setSelectionMode(multiple ? QAbstractItemView::MultiSelection
                                  : QAbstractItemView::SingleSelection);
+    // Long items scroll sideways only where the style asks for it; otherwise
+    // they are cut at the right edge, as the platform draws them.
+    bool horz = Info(hwnd).style & LS_HORZSCROLL;
+    l->setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    l->setTextElideMode(Qt::ElideNone);
+    l->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QObject::connect(l, &QListWidget::itemPressed, l, [hwnd, l](QListWidgetItem* item) {
       core::ListBoxUserSelect(hwnd, l->row(item));
     });

@@ -23,6 +23,8 @@ const TWDLGTEMPLATE kDialogs[] = {
     {7001, "Test dialog", 20, 30, 120, 60, WS_VISIBLE | FS_DLGBORDER, FCF_TASKLIST, kItems,
      std::size(kItems), 20},
     {7002, "Hidden", 0, 0, 50, 50, 0, 0, kItems, 1},
+    {7003, "Owned", 42, 58, 156, 71, FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMODAL, kItems, 1},
+    {7004, "Screen", 42, 58, 156, 71, FS_DLGBORDER | FS_SCREENALIGN, FCF_TITLEBAR, kItems, 1},
 };
 TW_RESOURCES(RegisterTestDialogs) {
   TwRegisterDialogs(kDialogs, std::size(kDialogs));
@@ -181,6 +183,42 @@ TEST_F(Dialogs, PresentationParametersInheritFromParents) {
   EXPECT_FALSE(WinRemovePresParam(field, PP_FONTNAMESIZE));
   EXPECT_FALSE(WinSetPresParam(0x7777, PP_FONTNAMESIZE, 8, const_cast<char*>("12.Helv")));
   WinDestroyWindow(dlg);
+}
+
+// A dialog on the desktop with an owner window is placed from the owner's
+// lower left corner, unless it asks for the screen's; it stays on the screen.
+TEST_F(Dialogs, OwnedDialogsStandFromTheirOwnersCorner) {
+  struct Case {
+    const char* what;
+    ULONG id;
+    LONG ownerX, ownerY;
+    LONG wantX, wantY;
+  } cases[] = {
+      {"from the owner", 7003, 300, 200, 300 + 84, 200 + 116},
+      {"screen aligned", 7004, 300, 200, 84, 116},
+      {"kept on the screen", 7003, 900, 700, 1024 - 312, 768 - 142},
+  };
+  for (const Case& c : cases) {
+    HWND owner = Recorder::Create(HWND_DESKTOP, 1);
+    WinSetWindowPos(owner, 0, c.ownerX, c.ownerY, 400, 300, SWP_MOVE | SWP_SIZE);
+    // The owner may be a child window: its origin counts on the screen.
+    HWND child = Recorder::Create(owner, 2, owner);
+    WinSetWindowPos(child, 0, 0, 0, 100, 100, SWP_MOVE | SWP_SIZE);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, child, TestDlgProc, 0, c.id, nullptr);
+    ASSERT_NE(dlg, 0u) << c.what;
+    SWP swp;
+    WinQueryWindowPos(dlg, &swp);
+    EXPECT_EQ(swp.x, c.wantX) << c.what;
+    EXPECT_EQ(swp.y, c.wantY) << c.what;
+    WinDestroyWindow(dlg);
+    WinDestroyWindow(owner);
+  }
+}
+
+TEST(Alarm, SoundsNothingHeadlessAndKnowsItsKinds) {
+  twtest::Pm pm;
+  for (ULONG type : {WA_WARNING, WA_NOTE, WA_ERROR}) EXPECT_TRUE(WinAlarm(HWND_DESKTOP, type));
+  EXPECT_FALSE(WinAlarm(HWND_DESKTOP, 7));
 }
 
 }  // namespace

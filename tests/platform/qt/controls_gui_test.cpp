@@ -2,11 +2,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <string>
 
 #include "tests/platform/qt/qtfixture.h"
 
 using namespace qttest;
+using twtest::Rec;
+using twtest::Recorder;
 
 namespace {
 
@@ -59,6 +65,63 @@ TEST_F(ControlsTest, TypedTextCutAtTheLimitIsWhatTheFieldShows) {
     EXPECT_EQ(edit->text().toStdString(), c.kept);
     WinDestroyWindow(ef);
   }
+}
+
+// Only a list box with LS_HORZSCROLL scrolls a long item into view.
+TEST_F(ControlsTest, ListBoxesScrollSidewaysWhenTheirStyleSaysSo) {
+  for (ULONG style : {ULONG{0}, ULONG{LS_HORZSCROLL}}) {
+    SCOPED_TRACE(style);
+    HWND lb = WinCreateWindow(frame, WC_LISTBOX, "", WS_VISIBLE | style, 10, 10, 80, 60, frame,
+                              HWND_TOP, 11, nullptr, nullptr);
+    WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(LIT_END),
+               MPFROMP("a player name far too long for a list box of eighty pixels.EXE"));
+    auto* list = qobject_cast<QListWidget*>(tw::qt::WidgetOf(lb));
+    ASSERT_TRUE(list);
+    Settle();
+    QScrollBar* bar = list->horizontalScrollBar();
+    EXPECT_EQ(bar->isVisible(), style != 0);
+    EXPECT_EQ(bar->maximum() > 0, style != 0);
+    WinDestroyWindow(lb);
+  }
+}
+
+// Clicking a list after typing into a field tells the owner that the field
+// lost the focus before it tells it of the new selection, so the owner can
+// store the text for the item that was selected while it was typed.
+TEST_F(ControlsTest, FieldLosesTheFocusBeforeTheClickedListSelects) {
+  HWND owner = Recorder::Create(frame, 30, frame);
+  HWND ef = WinCreateWindow(frame, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 70, 150, 20,
+                            owner, HWND_TOP, 222, nullptr, nullptr);
+  HWND lb = WinCreateWindow(frame, WC_LISTBOX, "", WS_VISIBLE, 10, 5, 150, 60, owner, HWND_TOP, 209,
+                            nullptr, nullptr);
+  for (const char* t : {"first", "second"})
+    WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(t));
+  auto* edit = qobject_cast<QLineEdit*>(tw::qt::WidgetOf(ef));
+  auto* list = qobject_cast<QListWidget*>(tw::qt::WidgetOf(lb));
+  ASSERT_TRUE(edit && list);
+  QWidget* top = edit->window();
+  top->activateWindow();
+  QApplication::setActiveWindow(top);
+  Settle();
+  Recorder::Only({WM_CONTROL});
+  edit->setFocus(Qt::MouseFocusReason);
+  Settle();
+  Type(edit, "x");
+  Recorder::Clear();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(list->item(1)).center());
+  Settle();
+  auto ctl = [](USHORT id, USHORT code, HWND from) {
+    return Rec(30, WM_CONTROL, reinterpret_cast<uintptr_t>(MPFROM2SHORT(id, code)), from, true);
+  };
+  EXPECT_MESSAGES("click on the list", {ctl(222, EN_KILLFOCUS, ef), ctl(209, LN_SELECT, lb)});
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)), 1);
+  Recorder::Reset();
+  WinDestroyWindow(owner);
+}
+
+TEST_F(ControlsTest, AlarmOnTheOffscreenScreenIsSilent) {
+  EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_NOTE));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Windows on screen: painting at platform coordinates, the retained image,
 // positions, minimize and restore.
+#include <QApplication>
 #include <QWidget>
+#include <iterator>
 
 #include "tests/platform/qt/qtfixture.h"
 
@@ -253,13 +255,23 @@ TEST_F(WindowTest, DialogFramesTakeTheirTemplatesFrameFlags) {
   static const TWDLGTEMPLATE templates[] = {
       {7100, "Titled", 10, 10, 100, 60, FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, items, 1},
       {7101, "Panel", 10, 10, 100, 60, FS_DLGBORDER, FCF_TASKLIST, items, 1},
+      {7102, "Warning", 10, 10, 100, 60, WS_VISIBLE | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMODAL,
+       items, 1},
   };
-  TwRegisterDialogs(templates, 2);
+  TwRegisterDialogs(templates, std::size(templates));
   struct Case {
     ULONG id;
     bool frameless;
     LONG border;
-  } cases[] = {{7100, false, 0}, {7101, true, 3}};
+    bool closeButton;
+    Qt::WindowModality modality;
+  } cases[] = {
+      {7100, false, 0, true, Qt::NonModal},
+      {7101, true, 3, false, Qt::NonModal},
+      // A title bar without a system menu: nothing to close it with; while
+      // it is up no other window of the program takes input.
+      {7102, false, 0, false, Qt::ApplicationModal},
+  };
   for (const Case& c : cases) {
     HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, WinDefDlgProc, 0, c.id, nullptr);
     ASSERT_TRUE(dlg);
@@ -267,6 +279,12 @@ TEST_F(WindowTest, DialogFramesTakeTheirTemplatesFrameFlags) {
     ASSERT_TRUE(w);
     EXPECT_EQ(bool(w->windowFlags() & Qt::FramelessWindowHint), c.frameless) << c.id;
     EXPECT_EQ(tw::qt::FrameBorderWidth(dlg), c.border) << c.id;
+    EXPECT_EQ(bool(w->windowFlags() & Qt::WindowCloseButtonHint), c.closeButton) << c.id;
+    EXPECT_EQ(w->windowModality(), c.modality) << c.id;
+    if (c.modality == Qt::ApplicationModal) {
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(QApplication::activeModalWidget(), w);
+    }
     WinDestroyWindow(dlg);
   }
 }
