@@ -116,7 +116,7 @@ bool TakePaint(Queue& q, PQMSG out, HWND hwndFilter, ULONG first, ULONG last) {
   std::lock_guard g(state().lock);
   HWND best = 0;
   for (auto& [h, w] : state().windows) {
-    if (w->destroyed || !w->hasUpdate || w->queue.get() != &q) continue;
+    if (!w->hasUpdate || w->queue.get() != &q) continue;
     if (hwndFilter && h != hwndFilter) continue;
     if (!best || h < best) best = h;  // older windows (parents) first
   }
@@ -336,7 +336,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     {
       std::lock_guard g(state().lock);
       for (auto& [h, w] : state().windows) {
-        if (w->destroyed || w->queue != q) continue;
+        if (w->queue != q) continue;
         Window* parent = FindWindow(w->parent);
         if (!parent || parent->queue != q) {
           if (!victim || h < victim) victim = h;

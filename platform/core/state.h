@@ -83,7 +83,6 @@ struct Window {
   bool hasUpdate = false;
   RECTL update{0, 0, 0, 0};
   std::shared_ptr<Queue> queue;
-  bool destroyed = false;
   bool taskList = false;  // a frame made with FCF_TASKLIST: it has a window-list entry
 };
 

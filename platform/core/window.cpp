@@ -46,7 +46,7 @@ ULONG NewHandle() {
 
 Window* FindWindow(HWND hwnd) {
   auto it = state().windows.find(hwnd);
-  if (it == state().windows.end() || it->second->destroyed) return nullptr;
+  if (it == state().windows.end()) return nullptr;
   return it->second.get();
 }
 

@@ -1,0 +1,112 @@
+// The info zone's procedure without a toolkit: what it passes on to the
+// control window, and what it draws (the null backend's record), also when
+// another thread sends it a song.
+#include "display/infozone.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/null/gfxlog.h"
+#include "resources/ids.h"
+#include "resources/strings.h"
+#include "tests/support/recorder.h"
+
+using twtest::Rec;
+using twtest::Recorder;
+
+namespace {
+
+const ULONG idMain = 1;
+
+// The texts drawn by one kind of call, in order.
+std::vector<std::string> Texts(const std::vector<tw::nullgfx::GfxCall>& calls, const char* call) {
+  std::vector<std::string> out;
+  for (const auto& c : calls)
+    if (c.call == call) out.push_back(c.text);
+  return out;
+}
+
+class InfoZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Recorder::Reset();
+    Recorder::Register(pm.hab);
+    WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SYNCPAINT, 0);
+    hwndMain = Recorder::Create(HWND_DESKTOP, idMain);
+    hwndIZ = WinCreateWindow(hwndMain, INFOZONE_CLASS, "", WS_VISIBLE, 6, 42, 313, 62, hwndMain,
+                             HWND_TOP, ID_INFOZONE, nullptr, nullptr);
+    ASSERT_NE(hwndIZ, 0u);
+    WinStopTimer(pm.hab, hwndIZ, 0);
+    twtest::Pump(pm.hab);
+    Recorder::Clear();
+    tw::nullgfx::TakeCalls();
+  }
+  void TearDown() override {
+    WinDestroyWindow(hwndMain);
+    twtest::Pump(pm.hab);
+  }
+
+  twtest::Pm pm;
+  HWND hwndMain = 0;
+  HWND hwndIZ = 0;
+};
+
+TEST_F(InfoZone, PassesDropsDragsAndItsMenuToTheControlWindow) {
+  for (ULONG msg : {ULONG(DM_DROP), ULONG(WM_BUTTON1MOTIONSTART), ULONG(WM_BUTTON2MOTIONSTART),
+                    ULONG(WM_CONTEXTMENU)}) {
+    Recorder::Clear();
+    WinSendMsg(hwndIZ, msg, MPFROMLONG(0x11), MPFROMLONG(0x22));
+    EXPECT_MESSAGES("message " + std::to_string(msg), {{idMain, msg, 0x11, 0x22, true}});
+  }
+  Recorder::Clear();
+  MRESULT r = WinSendMsg(hwndIZ, DM_DRAGOVER, MPFROMLONG(0x11), 0);
+  EXPECT_EQ(SHORT1FROMMR(r), DOR_DROP);
+  EXPECT_MESSAGES("a drag over the zone stays there", {});
+}
+
+TEST_F(InfoZone, ASongIsDrawnIntoTheStripAndItsPlayerBelow) {
+  WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP("Song One"), MPFROMP("mpg123"));
+  auto calls = tw::nullgfx::TakeCalls();
+  EXPECT_EQ(Texts(calls, "GpiCharStringPosAt"), std::vector<std::string>{"Song One"});
+  EXPECT_EQ(Texts(calls, "WinDrawText"), std::vector<std::string>{"mpg123"});
+
+  // No song: the version text and the idle credit.
+  WinSendMsg(hwndIZ, IZM_SETSONG, 0, 0);
+  calls = tw::nullgfx::TakeCalls();
+  EXPECT_EQ(Texts(calls, "GpiCharStringPosAt"), std::vector<std::string>{szVersion});
+  EXPECT_EQ(Texts(calls, "WinDrawText"), std::vector<std::string>{"Drop songs here"});
+}
+
+TEST_F(InfoZone, StoppedRepaintsTheWholeZoneFromItsQueue) {
+  WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP("Song One"), MPFROMP("mpg123"));
+  tw::nullgfx::TakeCalls();
+  WinSendMsg(hwndIZ, IZM_STOPPED, 0, 0);
+  EXPECT_TRUE(tw::nullgfx::TakeCalls().empty()) << "it only marks itself for painting";
+  twtest::Pump(pm.hab);
+  auto calls = tw::nullgfx::TakeCalls();
+  ASSERT_FALSE(calls.empty());
+  for (const auto& c : calls) {
+    EXPECT_TRUE(c.hwnd == 0 || c.hwnd == hwndIZ) << c.call;
+  }
+  EXPECT_EQ(Texts(calls, "WinDrawText"), std::vector<std::string>{"mpg123"});
+}
+
+// A player thread announces its song with a send; the zone draws on its own
+// thread while the sender waits.
+TEST_F(InfoZone, ASongSentFromAnotherThreadIsDrawnOnTheZonesThread) {
+  std::thread player([&] {
+    WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP("From afar"), MPFROMP("play"));
+    WinPostMsg(hwndMain, WM_USER + 99, 0, 0);
+  });
+  Recorder::Only({WM_USER + 99});
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [] { return !Recorder::Log().empty(); }));
+  player.join();
+  auto calls = tw::nullgfx::TakeCalls();
+  EXPECT_EQ(Texts(calls, "GpiCharStringPosAt"), std::vector<std::string>{"From afar"});
+  EXPECT_EQ(Texts(calls, "WinDrawText"), std::vector<std::string>{"play"});
+}
+
+}  // namespace
