@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/bsedos.h"
+#include "platform/pmbook.h"
 #include "platform/pmctl.h"
 #include "platform/pmdef.h"
 #include "platform/pmdlg.h"

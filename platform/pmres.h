@@ -30,6 +30,7 @@ typedef struct _TWDLGITEM {
   ULONG flStyle;
   PCSZ pszFont = nullptr;    // presentation font ("8.Helv"), or null
   PVOID pCtlData = nullptr;  // WM_CREATE's control data
+  LONG lForeColor = -1;      // PP_FOREGROUNDCOLOR as 0x00RRGGBB; -1: none
 } TWDLGITEM;
 
 typedef struct _TWDLGTEMPLATE {

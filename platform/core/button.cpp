@@ -58,6 +58,10 @@ std::vector<HWND> RadioGroup(HWND hwnd) {
 
 }  // namespace
 
+std::vector<HWND> RadioGroupOf(HWND hwnd) {
+  return RadioGroup(hwnd);
+}
+
 USHORT ButtonCheckState(HWND hwnd) {
   std::lock_guard g(g_lock);
   auto it = g_buttons.find(hwnd);

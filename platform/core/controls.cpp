@@ -34,6 +34,7 @@ void RegisterControlClasses() {
     WinRegisterClass(0, WC_ENTRYFIELD, EntryFieldProc, 0, 0);
     WinRegisterClass(0, WC_LISTBOX, ListBoxProc, 0, 0);
     WinRegisterClass(0, WC_MENU, MenuProc, 0, 0);
+    WinRegisterClass(0, WC_NOTEBOOK, NotebookProc, 0, 0);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pmbook.h"
 #include "platform/pmctl.h"
 #include "platform/pmdlg.h"
 #include "platform/pmmenu.h"
@@ -107,6 +108,38 @@ LONG ListBoxTopIndex(HWND hwnd);
 void ListBoxUserSelect(HWND hwnd, LONG index);
 // Enter or a double click on the selection: LN_ENTER.
 void ListBoxUserEnter(HWND hwnd);
+
+// ---- Notebooks ---------------------------------------------------------------------------
+struct NotebookPage {
+  ULONG id = 0;
+  USHORT style = 0;  // BKA_*
+  std::string tab;
+  std::string status;
+  HWND hwnd = 0;  // the page's window, or 0
+};
+struct NotebookInfo {
+  std::vector<NotebookPage> pages;  // in order
+  ULONG top = 0;                    // the page on top (0: none)
+  LONG tabCx = 0, tabCy = 0;        // major tab size in pixels
+  ULONG pageColor = 0;              // RGB of the page area
+  bool tabsBottom = false;
+  RECTL pageArea{0, 0, 0, 0};  // in the notebook, platform coordinates
+};
+bool NotebookState(HWND hwnd, NotebookInfo* info);
+// A click on a page's tab: the page comes to the top and the owner gets
+// WM_CONTROL BKN_PAGESELECTED.
+void NotebookUserTurn(HWND hwnd, ULONG pageId);
+
+// ---- Keyboard in dialogs ---------------------------------------------------------------------
+enum class DialogKey { kTab, kBackTab, kUp, kDown, kLeft, kRight, kEscape };
+// The user pressed a key that dialogs handle, with the focus on hwnd. Tab and
+// Shift+Tab move through the tab stops of the top-level dialog (pages of
+// notebooks included; a group of radio buttons is one stop, its checked
+// button); the arrows move inside a group of radio buttons, checking an auto
+// radio button; Escape posts WM_COMMAND DID_CANCEL to the innermost dialog
+// around the focus. False when the key is not the dialog's (the toolkit's
+// control then handles it).
+bool DialogUserKey(HWND hwndFocus, DialogKey key);
 
 // ---- Menus
 // ---------------------------------------------------------------------------------------

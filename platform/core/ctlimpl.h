@@ -12,10 +12,15 @@ HWND OwnerOf(HWND hwnd);
 // Sends WM_CONTROL (id, code) with the control in mp2 to its owner.
 void NotifyOwner(HWND hwnd, USHORT code);
 void ForgetPresParams(HWND hwnd);
+// True for a window made by WinLoadDlg (until it is destroyed).
+bool IsDialog(HWND hwnd);
+// The radio buttons of hwnd's group, in order (WS_GROUP starts a group).
+std::vector<HWND> RadioGroupOf(HWND hwnd);
 
 MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 }  // namespace tw::core

@@ -49,6 +49,11 @@ POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
 }
 
 }  // namespace
+
+bool IsDialog(HWND hwnd) {
+  return FindDialog(hwnd, nullptr);
+}
+
 }  // namespace tw::core
 
 using namespace tw::core;
@@ -90,6 +95,10 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULON
     if (item && it.pszFont)
       WinSetPresParam(item, PP_FONTNAMESIZE, static_cast<ULONG>(strlen(it.pszFont) + 1),
                       const_cast<char*>(it.pszFont));
+    if (item && it.lForeColor >= 0) {
+      ULONG rgb = static_cast<ULONG>(it.lForeColor);
+      WinSetPresParam(item, PP_FOREGROUNDCOLOR, sizeof rgb, &rgb);
+    }
   }
   HWND focus = t->idFocus ? WinWindowFromID(hwnd, t->idFocus) : 0;
   MRESULT ownFocus = WinSendMsg(hwnd, WM_INITDLG, MPFROMHWND(focus), pCreateParams);

@@ -55,6 +55,10 @@ MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // changes the window manager made, e.g. a moved or restored frame).
 void NoteWindowGeometry(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
 void NoteWindowMinimized(HWND hwnd, bool minimized);
+// The toolkit moved the keyboard focus to hwnd (0: out of the program's
+// windows). Frames inside windows (notebook pages) get WM_ACTIVATE as the
+// focus leaves or enters them, as with WinSetFocus.
+void NoteFocus(HWND hwnd);
 // Sets the window text without notifying the backend (a control's widget
 // reports what the user typed).
 void NoteWindowText(HWND hwnd, const std::string& text);

@@ -234,15 +234,57 @@ BOOL WinIsWindowVisible(HWND hwnd) {
   return IsShowing(hwnd);
 }
 
+namespace {
+
+// The frames inside top-level windows (the pages of a notebook) around hwnd,
+// innermost first.
+std::vector<HWND> ChildFrames(HWND hwnd) {
+  std::vector<HWND> frames;
+  std::lock_guard g(state().lock);
+  for (Window* w = FindWindow(hwnd); w; w = FindWindow(w->parent))
+    if (w->className == WC_FRAME && w->parent != HWND_DESKTOP && w->parent != HWND_OBJECT)
+      frames.push_back(w->hwnd);
+  return frames;
+}
+
+// Moves the focus record to hwnd. A frame inside another window is active
+// while the focus is inside it: the ones the focus left get WM_ACTIVATE
+// FALSE, innermost first, then the ones it entered get TRUE, outermost first.
+bool MoveFocus(HWND hwnd) {
+  HWND old;
+  {
+    std::lock_guard g(state().lock);
+    if (hwnd && !FindWindow(hwnd)) return false;
+    old = state().focus;
+    if (old == hwnd) return true;
+    state().focus = hwnd;
+  }
+  std::vector<HWND> left = ChildFrames(old), entered = ChildFrames(hwnd);
+  auto in = [](const std::vector<HWND>& v, HWND h) {
+    return std::find(v.begin(), v.end(), h) != v.end();
+  };
+  for (HWND f : left)
+    if (!in(entered, f)) WinSendMsg(f, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(f));
+  for (auto it = entered.rbegin(); it != entered.rend(); ++it)
+    if (!in(left, *it)) WinSendMsg(*it, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(*it));
+  return true;
+}
+
+}  // namespace
+
+void tw::core::NoteFocus(HWND hwnd) {
+  MoveFocus(hwnd);
+}
+
 BOOL WinSetFocus(HWND, HWND hwndNewFocus) {
   bool own;
   {
     std::lock_guard g(state().lock);
     own = !hwndNewFocus || FindWindow(hwndNewFocus);
-    if (own) state().focus = hwndNewFocus;
   }
   // Another program's window from the window list: the desktop raises it.
   if (!own) return tw::core::ActivateDesktopWindow(hwndNewFocus) ? TRUE : FALSE;
+  MoveFocus(hwndNewFocus);
   tw::windowBackend().focusChanged(hwndNewFocus);
   return TRUE;
 }

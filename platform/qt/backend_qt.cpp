@@ -213,6 +213,7 @@ class QtBackend : public WindowBackend {
     // Only frames have decorations; other top-level windows are bare.
     if (r->topLevel && !r->frame && !r->control)
       w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    if (info.style & WS_DISABLED) w->setEnabled(false);
     ApplyGeometry(hwnd);
     if (!r->topLevel) Restack(info.parent);
     // A frame shows once WM_CREATE has given it its flags.

@@ -1,9 +1,8 @@
-// The Qt side of dialogs, menus and presentation parameters: Escape in a
-// dialog, popup menus as QMenu, fonts and colours on widgets, and bringing
-// control widgets up to date when the core's state changes.
+// The Qt side of dialogs, menus and presentation parameters: popup menus as
+// QMenu, fonts and colours on widgets, and bringing control widgets up to
+// date when the core's state changes. The dialog keys are in dlgkeys.cpp.
 // Not done: action bars (menus in a frame), Enter for the default button.
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -30,21 +29,6 @@ StdControl* FindStdControl(const std::string& cls) {
   auto it = Registry().find(cls);
   return it == Registry().end() ? nullptr : it->second;
 }
-
-// Escape in a top-level dialog, wherever the focus is inside it, is the
-// platform's DID_CANCEL command.
-class EscapeFilter : public QObject {
- public:
-  bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-      if (HWND h = WindowOf(qobject_cast<QWidget*>(obj))) {
-        WinPostMsg(h, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
-        return true;
-      }
-    }
-    return QObject::eventFilter(obj, e);
-  }
-};
 
 void ApplyPresParams(HWND hwnd, QWidget* w) {
   std::string v;
@@ -114,10 +98,7 @@ class QtControlView : public core::ControlView {
  public:
   void dialogCreated(HWND hwndDlg, ULONG flFrame) override {
     SetFrameFlags(hwndDlg, flFrame);  // the template's title bar, system menu ...
-    QWidget* w = WidgetOf(hwndDlg);
-    if (!w || !w->isWindow()) return;
-    static EscapeFilter* filter = new EscapeFilter;
-    w->installEventFilter(filter);
+    InstallDialogKeys();
   }
 
   void contentChanged(HWND hwnd) override {

@@ -63,6 +63,9 @@ bool ButtonDown();
 // The pointer's last screen position seen by one of our widgets (Qt's).
 QPoint LastPointerGlobal();
 
+// Dialog keys (Tab, arrows, Escape) and focus reports to the core; once.
+void InstallDialogKeys();
+
 // Message boxes on the GUI thread.
 ULONG ShowMessageBox(const tw::MessageBoxRequest& req);
 

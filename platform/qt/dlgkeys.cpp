@@ -1,0 +1,61 @@
+// The keyboard and the focus in dialogs on Qt: Tab, Shift+Tab, the arrows
+// and Escape go to the core's dialog handling before Qt's own focus chain
+// sees them, and every focus change is reported to the core (notebook pages
+// get WM_ACTIVATE from there).
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "platform/qt/qtinternal.h"
+#include "platform/qt/stdcontrol.h"
+
+namespace tw::qt {
+namespace {
+
+// The window of a widget or of the nearest widget around it that has one.
+HWND WindowAround(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (HWND h = WindowOf(w)) return h;
+  return 0;
+}
+
+class DialogKeys : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    core::DialogKey key;
+    switch (ke->key()) {
+      case Qt::Key_Tab:
+        key = (ke->modifiers() & Qt::ShiftModifier) ? core::DialogKey::kBackTab
+                                                    : core::DialogKey::kTab;
+        break;
+      case Qt::Key_Backtab: key = core::DialogKey::kBackTab; break;
+      case Qt::Key_Up: key = core::DialogKey::kUp; break;
+      case Qt::Key_Down: key = core::DialogKey::kDown; break;
+      case Qt::Key_Left: key = core::DialogKey::kLeft; break;
+      case Qt::Key_Right: key = core::DialogKey::kRight; break;
+      case Qt::Key_Escape: key = core::DialogKey::kEscape; break;
+      default: return false;
+    }
+    // Only the widget with the focus: the event travels up to its parents
+    // when it is not taken, and must be handled once.
+    auto* w = static_cast<QWidget*>(obj);
+    if (w != QApplication::focusWidget() && w->focusProxy() != QApplication::focusWidget())
+      return false;
+    HWND h = WindowAround(w);
+    return h && core::DialogUserKey(h, key);
+  }
+};
+
+}  // namespace
+
+void InstallDialogKeys() {
+  static DialogKeys* keys = nullptr;
+  if (keys || !qApp) return;
+  keys = new DialogKeys;
+  qApp->installEventFilter(keys);
+  QObject::connect(qApp, &QApplication::focusChanged, keys,
+                   [](QWidget*, QWidget* now) { core::NoteFocus(WindowAround(now)); });
+}
+
+}  // namespace tw::qt
