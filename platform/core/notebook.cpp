@@ -12,7 +12,7 @@
 namespace tw::core {
 namespace {
 
-constexpr LONG kPageMargin = 6;   // between the page frame and the page area
+constexpr LONG kPageMargin = 6;  // between the page frame and the page area
 constexpr LONG kStatusLineCy = 16;
 
 struct BookData {
@@ -240,8 +240,7 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMSHORT(ok);
     }
     case BKM_TURNTOPAGE: return MRFROMSHORT(TurnTo(hwnd, LONGFROMMP(mp1), false));
-    case BKM_QUERYPAGEID:
-      return MRFROMLONG(QueryPageId(hwnd, LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
+    case BKM_QUERYPAGEID: return MRFROMLONG(QueryPageId(hwnd, LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
     case BKM_QUERYPAGECOUNT: {
       ULONG n = 0;
       WithBook(hwnd, [&](BookData& d) { n = static_cast<ULONG>(d.pages.size()); });
@@ -270,8 +269,10 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       HWND page = HWNDFROMMP(mp2);
       bool ok = WithBook(hwnd, [&](BookData& d) {
         NotebookPage* p = FindPage(d, LONGFROMMP(mp1));
-        if (p) p->hwnd = page;
-        else page = 0;
+        if (p)
+          p->hwnd = page;
+        else
+          page = 0;
       });
       if (!ok) return MRFROMSHORT(FALSE);
       // The page's window lives in the notebook from now on.
