@@ -10,6 +10,7 @@
 #include "queue/handlecmd.h"
 #include "queue/songlist.h"
 #include "resources/ids.h"
+#include "settings/notebook.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
 #include "settings/songfiles.h"
@@ -161,7 +162,9 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case IDB_OPEN: OpenFile(hwnd, CMD_NEWSONG); return 0;
         case IDB_DELETE: DeleteSong(hwnd); return 0;
         case IDB_VIEWQUEUE: return 0;  // the queue view joins here
-        case IDB_SETTINGS: return 0;   // the setup notebook joins here
+        case IDB_SETTINGS:
+          WinDlgBox(HWND_DESKTOP, hwnd, fnNoteBook, NULLHANDLE, DLG_NOTEBOOK, nullptr);
+          return 0;
         case IDB_MIXER: HandleMixer(); return 0;
         case IDM_MINIVIEW: SwitchView(hwnd, hwndPopup); return 0;
         case IDM_MINIMIZE: MinimizeWindow(hwnd); return 0;

@@ -1,6 +1,6 @@
-// The control window's pictures (the ten button bitmaps, the marble
-// background and the program icon) and the Players page's two arrows,
-// embedded as XPM text from bitmaps/.
+// The program's pictures: the control window's ten button bitmaps, its marble
+// background and the program icon, the Players page's two arrows and the
+// About page's loudspeakers, embedded as XPM text from bitmaps/.
 #include "platform/pmres.h"
 #include "resources/bitmaps/arrowdown.xpm"
 #include "resources/bitmaps/arrowright.xpm"
@@ -14,6 +14,8 @@
 #include "resources/bitmaps/previous.xpm"
 #include "resources/bitmaps/settings.xpm"
 #include "resources/bitmaps/shredder.xpm"
+#include "resources/bitmaps/speakerleft.xpm"
+#include "resources/bitmaps/speakerright.xpm"
 #include "resources/bitmaps/stop.xpm"
 #include "resources/bitmaps/viewqueue.xpm"
 #include "resources/ids.h"
@@ -34,6 +36,8 @@ const TWBITMAPRES aBitmaps[] = {
     {ICON_TUNEWELL, icon_xpm},
     {BMP_ARROWRIGHT, arrowright_xpm},
     {BMP_ARROWDOWN, arrowdown_xpm},
+    {BMP_SPEAKERRIGHT, speakerright_xpm},
+    {BMP_SPEAKERLEFT, speakerleft_xpm},
 };
 // The window's icon; pointers 1 and 100 are the same picture.
 const TWBITMAPRES aPointers[] = {

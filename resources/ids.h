@@ -74,6 +74,51 @@
 #define IDB_TASKCANCEL 908  // "Cancel"
 #define IDL_WINDOWLIST 909  // list box of the window-list titles
 
+// ---- Setup notebook (DLG_NOTEBOOK) ----------------------------------------------------
+#define ID_NOTEBOOK 401
+#define IDB_SETUPOK 207
+
+// ---- General page (DLG_GENERAL) --------------------------------------------------------
+#define ID_GENERALBOX 601  // invisible group box around the page
+#define ID_MIXERBOX 602
+#define IDE_MIXEREXE 603  // GenOptions.pszMixerExe
+#define IDB_FINDMIXER 604
+#define ID_QUEUINGBOX 605
+#define IDR_NOQUEUING 606  // fNewAction 0
+#define IDR_APPEND 607     // fNewAction 1
+#define IDR_INSERT 608     // fNewAction 2
+#define IDC_CONFIRMDEL 609
+#define IDC_MINIMIZED 610
+#define ID_BEHAVIOURBOX 611
+#define ID_LOOKBOX 612
+#define IDC_QUEUELOOPING 613
+#define IDC_MINIVIEW 614
+#define IDC_SCROLLING 615
+#define IDE_MIXERTASK 616  // GenOptions.pszMixerTask
+#define IDB_TASKS 617
+#define IDT_MIXERTASK 618
+#define IDT_MIXEREXE 619
+#define IDC_RANDOMIZE 620  // greyed; no option behind it
+#define IDC_AUTOCLEAR 621
+#define IDC_AUTOPLAY 800
+#define IDC_BMPBG 802
+
+// ---- About page (DLG_ABOUT); no control reacts to input ---------------------------------
+#define IDT_PRODUCT 802
+#define IDT_BY 804
+#define IDT_VERSION 805  // the version line and the credit line share this id
+#define IDT_CREDIT 805
+#define ID_POSTBOX 803
+#define IDS_SPEAKERRIGHT 807
+#define IDS_SPEAKERLEFT 808
+#define IDT_NOTICE1 809
+#define IDT_NOTICE2 810
+#define IDT_POST1 811
+#define IDT_POST2 812
+#define IDT_POST3 813
+#define IDT_EMAIL 814
+#define IDT_EMAILLABEL 815
+
 // ---- Windows ------------------------------------------------------------------------
 #define ID_INFOZONE 8002
 
@@ -100,6 +145,8 @@
 #define BMP_MIXER 9010      // grey loudspeaker
 #define BMP_ARROWRIGHT 202  // Players page: from the extension field to "Add"
 #define BMP_ARROWDOWN 214   // Players page: from "Add" to the extension list
+#define BMP_SPEAKERRIGHT 807  // About page, 40 x 40
+#define BMP_SPEAKERLEFT 808
 
 // Info zone glyphs (8003-8031).
 #define BMP_COLON 8003

@@ -264,6 +264,32 @@ def draw_arrow_down():
     return c
 
 
+# ---- The About page's 40 x 40 loudspeakers ------------------------------------
+
+
+def draw_speaker_right():
+    # A loudspeaker facing right with three sound waves. Its static is 32
+    # pixels high and shows the middle of the picture, so rows 0-3 and 36-39
+    # stay empty.
+    c = Canvas(40, 40)
+    body = dict(fill="#8890A0", outline="#202430", light="#D8DCE8", dark="#505868")
+    cone = dict(fill="#B8C0D0", outline="#202430", light="#F0F4FF", dark="#707890")
+    c.paint(shape(40, 40, rect(3, 14, 12, 26)), **body)
+    c.paint(shape(40, 40, polygon([(11, 14), (22, 6), (22, 34), (11, 26)])), **cone)
+    waves = union(arc(21, 20, 6.0, 1.6, -45, 45), arc(21, 20, 10.5, 1.6, -50, 50),
+                  arc(21, 20, 15.0, 1.6, -52, 52))
+    c.paint(shape(40, 40, waves), fill="#2050D0")
+    return c
+
+
+def draw_speaker_left():
+    # The same loudspeaker facing left.
+    c = draw_speaker_right()
+    for row in c.px:
+        row.reverse()
+    return c
+
+
 # ---- The 32 x 32 icon -------------------------------------------------------
 
 FONT = {  # capitals for the file-format labels, 5 rows high
@@ -382,6 +408,8 @@ PICTURES = [
     ("stop", "Stop button: red square", draw_stop),
     ("play", "Play button: green right-pointing triangle", draw_play),
     ("previous", "Previous button: left-pointing triangle followed by a bar", draw_previous),
+    ("speakerright", "About page: loudspeaker facing right", draw_speaker_right),
+    ("speakerleft", "About page: loudspeaker facing left", draw_speaker_left),
     ("background", "Control window background: grey marble, 16 colours", draw_background),
     ("arrowright", "Players page: arrow pointing right", draw_arrow_right),
     ("arrowdown", "Players page: arrow pointing down", draw_arrow_down),

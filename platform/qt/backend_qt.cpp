@@ -271,7 +271,9 @@ class QtBackend : public WindowBackend {
     }
     if (changes & kChangeEnable) w->setEnabled(!(info.style & WS_DISABLED));
     if (changes & kChangeStyle && rec->frame) ApplyFrameFlags(*rec);
-    if ((changes & kChangeActivate) && w->window()->isVisible()) Raise(w->window());
+    // A window disabled by a modal dialog stays behind it, as on the platform.
+    if ((changes & kChangeActivate) && w->window()->isVisible() && !(info.style & WS_DISABLED))
+      Raise(w->window());
     if (rec->control) rec->control->changed(hwnd, w, changes);
   }
 

@@ -171,6 +171,7 @@ click_button() {
     play) xu=15 ;;
     stop) xu=28 ;;
     next) xu=41 ;;
+    settings) xu=111 ;;
     open) xu=127 ;;
     close) xu=143 ;;
     *) fail "unknown button $1" ;;

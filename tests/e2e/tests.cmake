@@ -5,7 +5,7 @@ if(TW_WITH_QT AND TW_SANITIZE STREQUAL "" AND TARGET tunewell)
   add_executable(tw_e2e_profile ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_profile.cpp)
   target_compile_options(tw_e2e_profile PRIVATE ${TW_WARNINGS})
   target_link_libraries(tw_e2e_profile PRIVATE twprog twcore)
-  foreach(case handoff transport open miniview)
+  foreach(case handoff transport open miniview setup)
     add_test(NAME e2e_${case}
              COMMAND sh ${CMAKE_SOURCE_DIR}/tests/e2e/${case}.sh)
     set_tests_properties(e2e_${case} PROPERTIES

@@ -112,6 +112,7 @@ TEST(Bitmaps, PicturesHaveTheirSizes) {
       {BMP_NEXT, 20, 20},       {BMP_SETTINGS, 20, 20},     {BMP_VIEWQUEUE, 20, 20},
       {BMP_MIXER, 20, 20},      {BMP_BACKGROUND, 331, 108}, {ICON_TUNEWELL, 32, 32},
       {BMP_ARROWRIGHT, 14, 14}, {BMP_ARROWDOWN, 14, 14},
+      {BMP_SPEAKERRIGHT, 40, 40}, {BMP_SPEAKERLEFT, 40, 40},
   };
   for (const Case& c : cases) {
     Xpm xpm;
