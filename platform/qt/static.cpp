@@ -1,13 +1,53 @@
 // Widgets of WC_STATIC: texts, group boxes, bitmaps and icons ("#id"), and
 // filled or framed rectangles. They take no pointer input.
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 #include "platform/qt/stdcontrol.h"
 
 namespace tw::qt {
 namespace {
+
+// A group box as desktop dialogs draw one: an etched frame whose top line
+// runs through the middle of the title, the title breaking it near the left.
+class GroupFrame : public QWidget {
+ public:
+  explicit GroupFrame(QWidget* parent) : QWidget(parent) {}
+  QString title;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QFontMetrics fm(font());
+    int top = title.isEmpty() ? 0 : fm.height() / 2;
+    QRect text(8, 0, fm.horizontalAdvance(title) + 6, fm.height());
+    // A text of the dialog standing on the frame breaks it like the title.
+    QRegion clip = QRegion(rect());
+    if (!title.isEmpty()) clip -= QRegion(text);
+    for (QObject* o : parentWidget() ? parentWidget()->children() : QObjectList()) {
+      auto* l = qobject_cast<QLabel*>(o);
+      if (!l || !l->isVisible() || l->text().isEmpty() || !l->geometry().intersects(geometry()))
+        continue;
+      QRect at = style()->itemTextRect(QFontMetrics(l->font()), l->geometry(), l->alignment(),
+                                       true, l->text());
+      clip -= QRegion(at.adjusted(-3, 0, 3, 0).translated(-pos()));
+    }
+    p.setClipRegion(clip);
+    // Etched: a dark line with a light one just inside it and below it.
+    QRect r = rect().adjusted(0, top, -1, -1);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawRect(r.adjusted(1, 1, 0, 0));
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    if (title.isEmpty()) return;
+    p.setClipping(false);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                             QPalette::WindowText));
+    p.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, title);
+  }
+};
 
 class StaticControl : public StdControl {
  public:
@@ -15,7 +55,7 @@ class StaticControl : public StdControl {
     ULONG kind = Info(hwnd).style & SS_PRIMARYSTYLES;
     QWidget* w;
     if (kind == SS_GROUPBOX) {
-      w = new QGroupBox(parent);
+      w = new GroupFrame(parent);
     } else if (kind == SS_TEXT || kind == SS_BITMAP || kind == SS_ICON) {
       w = new QLabel(parent);
     } else {
@@ -36,8 +76,9 @@ class StaticControl : public StdControl {
   void refresh(HWND hwnd, QWidget* w) override {
     core::WindowInfo info = Info(hwnd);
     ULONG kind = info.style & SS_PRIMARYSTYLES;
-    if (auto* g = qobject_cast<QGroupBox*>(w)) {
-      g->setTitle(ControlText(info.text));
+    if (auto* g = dynamic_cast<GroupFrame*>(w)) {
+      g->title = ControlText(info.text);
+      g->update();
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
       if (kind == SS_TEXT) {
         Qt::Alignment a = (info.style & DT_CENTER)  ? Qt::AlignHCenter
