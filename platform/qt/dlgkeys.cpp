@@ -4,6 +4,7 @@
 // get WM_ACTIVATE from there).
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "platform/qt/qtinternal.h"
 #include "platform/qt/stdcontrol.h"
@@ -20,6 +21,7 @@ HWND WindowAround(const QWidget* w) {
 
 class DialogKeys : public QObject {
  public:
+  explicit DialogKeys(QObject* parent) : QObject(parent) {}
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* ke = static_cast<QKeyEvent*>(e);
@@ -50,9 +52,10 @@ class DialogKeys : public QObject {
 }  // namespace
 
 void InstallDialogKeys() {
-  static DialogKeys* keys = nullptr;
+  // Owned by the application object: a new one (the next test) gets its own.
+  static QPointer<DialogKeys> keys;
   if (keys || !qApp) return;
-  keys = new DialogKeys;
+  keys = new DialogKeys(qApp);
   qApp->installEventFilter(keys);
   QObject::connect(qApp, &QApplication::focusChanged, keys,
                    [](QWidget*, QWidget* now) { core::NoteFocus(WindowAround(now)); });

@@ -30,8 +30,8 @@ class GroupFrame : public QWidget {
       auto* l = qobject_cast<QLabel*>(o);
       if (!l || !l->isVisible() || l->text().isEmpty() || !l->geometry().intersects(geometry()))
         continue;
-      QRect at = style()->itemTextRect(QFontMetrics(l->font()), l->geometry(), l->alignment(),
-                                       true, l->text());
+      QRect at = style()->itemTextRect(QFontMetrics(l->font()), l->geometry(), l->alignment(), true,
+                                       l->text());
       clip -= QRegion(at.adjusted(-3, 0, 3, 0).translated(-pos()));
     }
     p.setClipRegion(clip);
@@ -43,8 +43,8 @@ class GroupFrame : public QWidget {
     p.drawRect(r.adjusted(0, 0, -1, -1));
     if (title.isEmpty()) return;
     p.setClipping(false);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, title);
   }
 };
