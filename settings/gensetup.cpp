@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mixer/mixer.h"
 #include "platform/pmstddlg.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -128,7 +129,12 @@ MRESULT EXPENTRY fnGenSetup(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case IDB_FINDMIXER: FindMixer(hwnd); break;
-        case IDB_TASKS: break;  // the window-list picker joins here
+        case IDB_TASKS:
+          // The picker puts the chosen title into GenOptions.pszMixerTask.
+          WinDlgBox(HWND_DESKTOP, hwnd, fnTaskList, NULLHANDLE, DLG_WINDOWLIST, nullptr);
+          if (GenOptions.pszMixerTask)
+            WinSetDlgItemText(hwnd, IDE_MIXERTASK, GenOptions.pszMixerTask);
+          break;
       }
       return 0;
   }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTimer>
 #include <QWidget>
 #include <cstring>
 #include <string>
@@ -231,6 +232,23 @@ TEST_F(Setup, FindFillsTheMixerPathAndCancelChangesNothing) {
   EXPECT_STREQ(GenOptions.pszMixerExe, "C:\\usr\\bin\\new mixer");
   WinQueryWindowText(Item(IDE_MIXEREXE), sizeof text, text);
   EXPECT_STREQ(text, "C:\\usr\\bin\\new mixer");
+}
+
+TEST_F(Setup, TasksShowsTheTitleThePickerTook) {
+  Open();
+  // The picker runs modally; this stands in for the user taking a title.
+  QTimer::singleShot(200, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      HWND h = tw::qt::WindowOf(w);
+      if (!w->isVisible() || WinQueryWindowUShort(h, QWS_ID) != DLG_WINDOWLIST) continue;
+      SetOptionString(&GenOptions.pszMixerTask, "Picked Mixer");
+      WinPostMsg(h, WM_COMMAND, MPFROMSHORT(IDB_TASKCANCEL), 0);
+    }
+  });
+  Click(Item(IDB_TASKS));
+  char text[64];
+  WinQueryWindowText(Item(IDE_MIXERTASK), sizeof text, text);
+  EXPECT_STREQ(text, "Picked Mixer");
 }
 
 TEST_F(Setup, EscapeOnTheGeneralPageDoesNothingOnOkItClosesWithoutSaving) {
