@@ -140,11 +140,11 @@
 #define BMP_STOP 9004        // red square
 #define BMP_PREVIOUS 9006
 #define BMP_NEXT 9007
-#define BMP_SETTINGS 9008   // red toolbox
-#define BMP_VIEWQUEUE 9009  // document list with a pen
-#define BMP_MIXER 9010      // grey loudspeaker
-#define BMP_ARROWRIGHT 202  // Players page: from the extension field to "Add"
-#define BMP_ARROWDOWN 214   // Players page: from "Add" to the extension list
+#define BMP_SETTINGS 9008     // red toolbox
+#define BMP_VIEWQUEUE 9009    // document list with a pen
+#define BMP_MIXER 9010        // grey loudspeaker
+#define BMP_ARROWRIGHT 202    // Players page: from the extension field to "Add"
+#define BMP_ARROWDOWN 214     // Players page: from "Add" to the extension list
 #define BMP_SPEAKERRIGHT 807  // About page, 40 x 40
 #define BMP_SPEAKERLEFT 808
 
