@@ -107,12 +107,12 @@ TEST(Bitmaps, PicturesHaveTheirSizes) {
     ULONG id;
     int cx, cy;
   } cases[] = {
-      {BMP_SHREDDER, 20, 20},   {BMP_OPEN, 20, 20},         {BMP_CLOSE, 20, 20},
-      {BMP_PLAY, 20, 20},       {BMP_STOP, 20, 20},         {BMP_PREVIOUS, 20, 20},
-      {BMP_NEXT, 20, 20},       {BMP_SETTINGS, 20, 20},     {BMP_VIEWQUEUE, 20, 20},
-      {BMP_MIXER, 20, 20},      {BMP_BACKGROUND, 331, 108}, {ICON_TUNEWELL, 32, 32},
-      {BMP_ARROWRIGHT, 14, 14}, {BMP_ARROWDOWN, 14, 14},
-      {BMP_SPEAKERRIGHT, 40, 40}, {BMP_SPEAKERLEFT, 40, 40},
+      {BMP_SHREDDER, 20, 20},    {BMP_OPEN, 20, 20},         {BMP_CLOSE, 20, 20},
+      {BMP_PLAY, 20, 20},        {BMP_STOP, 20, 20},         {BMP_PREVIOUS, 20, 20},
+      {BMP_NEXT, 20, 20},        {BMP_SETTINGS, 20, 20},     {BMP_VIEWQUEUE, 20, 20},
+      {BMP_MIXER, 20, 20},       {BMP_BACKGROUND, 331, 108}, {ICON_TUNEWELL, 32, 32},
+      {BMP_ARROWRIGHT, 14, 14},  {BMP_ARROWDOWN, 14, 14},    {BMP_SPEAKERRIGHT, 40, 40},
+      {BMP_SPEAKERLEFT, 40, 40},
   };
   for (const Case& c : cases) {
     Xpm xpm;
