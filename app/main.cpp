@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
   if (rc == NO_ERROR && argc == 1) return 1;
 
   if (rc == ERROR_FILE_NOT_FOUND && (argc == 1 || argc == 2)) {
-    LoadINI();
+    LoadINI(hab);
     APIRET rcAlloc =
         DosAllocSharedMem((PPVOID)&SharedHwnd, SHARED_NAME, 1024, PAG_COMMIT | PAG_WRITE);
     if (rcAlloc == ERROR_ALREADY_EXISTS) {

@@ -125,6 +125,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
   switch (msg) {
     case WM_INITDLG: {
+      SetControlWindow(hwnd);
       WinCreateWindow(hwnd, INFOZONE_CLASS, nullptr, WS_VISIBLE, 6, 42, 313, 62, hwnd, HWND_TOP,
                       ID_INFOZONE, nullptr, nullptr);
       if (!isMixerConfigured())
@@ -211,15 +212,13 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &swpWinPos, sizeof(SWP));
       PrfCloseProfile(hINIFile);
       hINIFile = NULLHANDLE;
-      // A player thread still waiting for its session must not read the freed
-      // block: it finds a handle of 0 instead, and its reports go nowhere.
-      // The pointer is turned away before the block is unmapped.
-      {
-        static HWND hwndClosed = NULLHANDLE;
-        HWND* pShared = SharedHwnd;
-        SharedHwnd = &hwndClosed;
-        DosFreeMem(pShared);
-      }
+      // A player thread still waiting for its session has the window's
+      // handle in its start record and never reads the shared block, so the
+      // block can go at once; the thread's late reports go to a window that
+      // is no more, that is nowhere.
+      SetControlWindow(NULLHANDLE);
+      DosFreeMem(SharedHwnd);
+      SharedHwnd = nullptr;
       WinAssociateHelpInstance(NULLHANDLE, hwnd);
       WinPostMsg(hwnd, WM_QUIT, 0, 0);
       break;

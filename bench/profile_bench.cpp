@@ -49,7 +49,7 @@ void Reset() {
 
 void BM_SaveINI_20Players_NewFile(benchmark::State& state) {
   Scratch s;
-  LoadINI();
+  LoadINI(NULLHANDLE);
   MakePlayers(20);
   for (auto _ : state) {
     state.PauseTiming();
@@ -65,7 +65,7 @@ BENCHMARK(BM_SaveINI_20Players_NewFile)->Unit(benchmark::kMillisecond);
 
 void BM_SaveINI_20Players_OneChange(benchmark::State& state) {
   Scratch s;
-  LoadINI();
+  LoadINI(NULLHANDLE);
   MakePlayers(20);
   SaveINI();
   for (auto _ : state) {
@@ -78,7 +78,7 @@ BENCHMARK(BM_SaveINI_20Players_OneChange)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveINI_20Players_Unchanged(benchmark::State& state) {
   Scratch s;
-  LoadINI();
+  LoadINI(NULLHANDLE);
   MakePlayers(20);
   SaveINI();
   for (auto _ : state) SaveINI();
@@ -88,11 +88,11 @@ BENCHMARK(BM_SaveINI_20Players_Unchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadINI_20Players(benchmark::State& state) {
   Scratch s;
-  LoadINI();
+  LoadINI(NULLHANDLE);
   MakePlayers(20);
   SaveINI();
   Reset();
-  for (auto _ : state) LoadINI();
+  for (auto _ : state) LoadINI(NULLHANDLE);
   Reset();
 }
 BENCHMARK(BM_LoadINI_20Players)->Unit(benchmark::kMicrosecond);

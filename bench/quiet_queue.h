@@ -16,7 +16,7 @@ inline MRESULT EXPENTRY fnQuiet(HWND, ULONG, MPARAM, MPARAM) {
   return 0;
 }
 inline void FreeStart(ULONG_PTR p) {
-  free(reinterpret_cast<void*>(p));
+  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
 }
 
 struct QuietQueue {
@@ -28,7 +28,7 @@ struct QuietQueue {
                                nullptr, nullptr);
     WinCreateWindow(hwndMain, "TWBenchQuiet", "", 0, 0, 0, 10, 10, hwndMain, HWND_TOP, ID_INFOZONE,
                     nullptr, nullptr);
-    SharedHwnd = &hwndMain;
+    SetControlWindow(hwndMain);
     pfnPlayerThread = FreeStart;
     GenOptions.fAutoPlay = 0;
   }

@@ -106,7 +106,7 @@ void BM_ControllerGap(benchmark::State& state) {
                                   nullptr, nullptr);
   WinCreateWindow(hwndMain, "TWBenchMain", "", 0, 0, 0, 0, 0, hwndMain, HWND_TOP, ID_INFOZONE,
                   nullptr, nullptr);
-  SharedHwnd = &hwndMain;
+  SetControlWindow(hwndMain);
   int cBoxes = 0;
   tw::setMessageBoxAnswerer([&](const tw::MessageBoxRequest&) {
     cBoxes++;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/tunewell.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
 #include "settings/settings.h"
@@ -188,6 +187,7 @@ void Create(HWND hwnd) {
   LoadGlyphs(hps);
   WinReleasePS(hps);
 
+  HAB hab = WinQueryAnchorBlock(hwnd);
   WinStartTimer(hab, hwnd, 0, 40);
 
   hdc = DevOpenDC(hab, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/tunewell.h"
 #include "display/queview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -25,8 +24,9 @@ static ULONG Status = QS_EMPTY;
 static LIST_DATA* pCurSong = nullptr;
 static LIST_DATA* pSongList = nullptr;  // chosen to start next; meaningful while switching
 static SHORT sQueSize = 0;
-static SHORT sQueCur = 0;       // position of pSongList while switching, else of pCurSong
-static ULONG ulLastTicket = 0;  // ticket of the newest player thread
+static SHORT sQueCur = 0;              // position of pSongList while switching, else of pCurSong
+static ULONG ulLastTicket = 0;         // ticket of the newest player thread
+static HWND hwndControl = NULLHANDLE;  // the control window, 0 before and after it lives
 
 // Confirmed deletions, in the order they were asked for. Each waits for the
 // end of the newest session at the time it was asked for (its player may
@@ -104,16 +104,21 @@ static void StopSession(void) {
 
 static void StartSong(HWND hwndIZ) {
   ulLastTicket++;
-  SESSION_START* pStart = MakeSessionStart(ulLastTicket, pSongList->pszFile);
+  SESSION_START* pStart = MakeSessionStart(ulLastTicket, hwndControl, pSongList->pszFile);
   TID tid = 0;
-  APIRET rc = DosCreateThread(&tid, pfnPlayerThread, reinterpret_cast<ULONG_PTR>(pStart), 0, 8192);
+  APIRET rc =
+      pStart ? DosCreateThread(&tid, pfnPlayerThread, reinterpret_cast<ULONG_PTR>(pStart), 0, 8192)
+             : ERROR_NOT_ENOUGH_MEMORY;
   ShowPosition(hwndIZ, sQueCur);
   pCurSong = pSongList;
   if (rc != NO_ERROR) {
     // No thread, so no end notice will come: stop with the song current.
-    free(pStart);
+    FreeSessionStart(pStart);
     Status = QS_STOPPED;
     ShowStopped(hwndIZ);
+    if (!pStart)
+      WinMessageBox(HWND_DESKTOP, hwndControl, "Not enough memory to start the player!",
+                    szErrorCaption, 0, MB_OK | MB_MOVEABLE);
     return;
   }
   Status = QS_PLAYING;
@@ -391,8 +396,8 @@ static MRESULT RemoveSong(HWND hwndIZ, LIST_DATA* pSong) {
 
 MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
   // Stop and the end notice come with the control window; everything else
-  // updates the info zone of the control window found through SharedHwnd.
-  HWND hwndMain = (SharedHwnd && *SharedHwnd) ? *SharedHwnd : hwnd;
+  // updates the info zone of the control window the controller was given.
+  HWND hwndMain = hwndControl ? hwndControl : hwnd;
   HWND hwndIZ =
       WinWindowFromID((cmd == CMD_STOP || cmd == CMD_ENDED) ? hwnd : hwndMain, ID_INFOZONE);
   PCSZ pszFile = static_cast<PCSZ>(pszNewSong);
@@ -431,6 +436,10 @@ MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
     case CMD_REMOVE: return RemoveSong(hwndIZ, static_cast<LIST_DATA*>(pszNewSong));
   }
   return 0;
+}
+
+void SetControlWindow(HWND hwnd) {
+  hwndControl = hwnd;
 }
 
 void QueryQueueState(QUEUE_STATE* pState) {

@@ -17,6 +17,11 @@
 // or a ticket, by command; 0 where the command takes none.
 MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd);
 
+// The control window, whose info zone the controller keeps up to date and
+// which each player thread reports to (0: none). Set by the control window
+// when it is created and cleared when it closes.
+void SetControlWindow(HWND hwnd);
+
 // The controller's state, for tests and benchmarks.
 typedef struct stQUEUE_STATE {
   ULONG Status;

@@ -98,27 +98,21 @@ static PCSZ KeepPlayerName(PCSZ pszName) {
   return Names.emplace(pszName).first->c_str();
 }
 
+PROG_DATA* FindPlayer(PCSZ pszFile) {
+  PCSZ pszName = FNOnly(pszFile);
+  PCSZ pszDot = strrchr(pszName, '.');
+  if (!pszDot) return nullptr;
+  std::string strExt;
+  for (PCSZ p = pszDot; *p; p++) strExt += AsciiUpper(*p);
+  for (PROG_DATA* pProg = PlayersInfo; pProg; pProg = pProg->next)
+    if (pProg->pszExtentions && strstr(pProg->pszExtentions, strExt.c_str())) return pProg;
+  return nullptr;
+}
+
 void RefreshSong(LIST_DATA* pSong) {
-  pSong->pszPlayer = const_cast<PSZ>(szNoPlayer);
-  // The extension is the text from the last dot on, at most five characters
-  // with the dot. A longer one, or a dot that belongs to a directory name,
-  // is no extension a player can claim.
-  PCSZ pszDot = strrchr(pSong->pszFile, '.');
-  if (!pszDot || strchr(pszDot, '\\')) return;
-  CHAR szExt[6];
-  size_t len = strlen(pszDot);
-  if (len >= sizeof(szExt)) return;
-  for (size_t i = 0; i <= len; i++) {
-    CHAR c = pszDot[i];
-    szExt[i] = (c >= 'a' && c <= 'z') ? static_cast<CHAR>(c - 'a' + 'A') : c;
-  }
-  for (PROG_DATA* pProg = PlayersInfo; pProg; pProg = pProg->next) {
-    if (!pProg->pszExtentions) continue;
-    if (strstr(pProg->pszExtentions, szExt)) {
-      if (pProg->pszPlayer) pSong->pszPlayer = const_cast<PSZ>(KeepPlayerName(pProg->pszPlayer));
-      return;
-    }
-  }
+  const PROG_DATA* pProg = FindPlayer(pSong->pszFile);
+  pSong->pszPlayer =
+      const_cast<PSZ>(pProg && pProg->pszPlayer ? KeepPlayerName(pProg->pszPlayer) : szNoPlayer);
 }
 
 void RefreshList(LIST_DATA* List) {
@@ -141,9 +135,7 @@ ULONG isSongList(PCSZ pszFileName) {
   if (len < 4) return 0;
   PCSZ p = pszFileName + len - 4;
   for (int i = 0; i < 4; i++) {
-    CHAR c = p[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<CHAR>(c - 'A' + 'a');
-    if (c != szExt[i]) return 0;
+    if (AsciiUpper(p[i]) != AsciiUpper(szExt[i])) return 0;
   }
   return 1;
 }

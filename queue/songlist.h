@@ -38,10 +38,14 @@ void SLRemove(LIST_DATA* pSong);
 // Frees every song.
 void SLDeleteAll(void);
 
+// The player that plays a file string: the first of PlayersInfo whose
+// extension list holds the file's upper-cased extension (the text from the
+// last dot of the file name on, the dot included), as a substring. Null for
+// a file name without a dot, or when no player claims it.
+struct stPROG_DATA* FindPlayer(PCSZ pszFile);
 // Sets pszPlayer of List and of every song after it.
 void RefreshList(LIST_DATA* List);
-// Sets the song's pszPlayer: the name of the first player whose extension
-// list holds the song's upper-cased extension, or szNoPlayer.
+// Sets the song's pszPlayer: the name of its FindPlayer, or szNoPlayer.
 void RefreshSong(LIST_DATA* pSong);
 
 // The file-name part of a path (the text after its last backslash); a
@@ -50,3 +54,13 @@ PCSZ FNOnly(PCSZ pszPath);
 PSZ FNOnly(PSZ pszPath);
 // 1 when the name ends in ".twl", in any case; otherwise 0.
 ULONG isSongList(PCSZ pszFileName);
+
+// c in upper case when it is an ASCII letter; any other byte as it is.
+inline CHAR AsciiUpper(CHAR c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<CHAR>(c - 'a' + 'A') : c;
+}
+// TRUE when the path starts with a drive: an ASCII letter and a colon.
+inline BOOL HasDrive(PCSZ psz) {
+  CHAR c = AsciiUpper(psz[0]);
+  return c >= 'A' && c <= 'Z' && psz[1] == ':';
+}

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/tunewell.h"
 #include "settings/settings.h"
 
 HINI hINIFile = NULLHANDLE;
@@ -65,7 +64,7 @@ static void CopyCut(PSZ pszDest, PCSZ pszSrc, size_t cbMax) {
   pszDest[cb] = '\0';
 }
 
-void LoadINI(void) {
+void LoadINI(HAB hab) {
   char szSection[16];
   BYTE abWinPos[36];
   ULONG cb;

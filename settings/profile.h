@@ -7,5 +7,5 @@
 
 extern HINI hINIFile;
 
-void LoadINI(void);
+void LoadINI(HAB hab);  // hab: the calling thread's anchor block
 void SaveINI(void);

@@ -63,7 +63,7 @@ class FirstRun : public ::testing::Test {
   void Load() {
     fs::path back = fs::current_path();
     fs::current_path(run_);
-    LoadINI();
+    LoadINI(NULLHANDLE);
     PrfCloseProfile(hINIFile);
     hINIFile = NULLHANDLE;
     fs::current_path(back);

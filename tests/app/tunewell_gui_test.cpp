@@ -67,6 +67,7 @@ class Tunewell : public ::testing::Test {
   void TearDown() override {
     tw::setMessageBoxAnswerer(nullptr);
     if (hwnd) WinDestroyWindow(hwnd);
+    SetControlWindow(NULLHANDLE);
     while (HandleCmd(0, 0, CMD_CURSONG)) HandleCmd(0, HandleCmd(0, 0, CMD_CURSONG), CMD_REMOVE);
     if (hINIFile) PrfCloseProfile(hINIFile);
     hINIFile = 0;
@@ -261,8 +262,7 @@ TEST_F(Tunewell, ClosingWritesWinPosAndQuits) {
   WinSetWindowPos(hwnd, 0, 140, 250, 0, 0, SWP_MOVE);
   WinSendMsg(hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(hINIFile, 0u);
-  ASSERT_TRUE(SharedHwnd);  // a late player thread reads a handle of 0
-  EXPECT_EQ(*SharedHwnd, 0u);
+  EXPECT_EQ(SharedHwnd, nullptr);  // the block is gone
   QMSG q;
   bool quit = false;
   while (WinPeekMsg(pm.hab, &q, 0, 0, 0, PM_REMOVE)) quit |= q.msg == WM_QUIT;
@@ -320,7 +320,7 @@ TEST_F(Tunewell, TransportButtonsDriveTheQueueWithRealPlayers) {
   p->pszExtentions = strdup("*.MP3;");
   PlayersInfo = p;
   Load();
-  SharedHwnd = &hwnd;
+  SetControlWindow(hwnd);
   for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
     twtest::WriteFile(dir.File(name), "x");
     std::string file = "\"" + tw::dos::HostToDrive(dir.File(name));
@@ -354,7 +354,7 @@ TEST_F(Tunewell, TransportButtonsDriveTheQueueWithRealPlayers) {
   // Let the stopped session's end notice arrive before the window goes.
   twtest::PumpUntil(
       pm.hab, [] { return false; }, 300);
-  SharedHwnd = nullptr;
+  SetControlWindow(NULLHANDLE);
   PlayersInfo = nullptr;
   free(p->pszPlayer);
   free(p->pszPath);

@@ -42,8 +42,8 @@ std::vector<Start> g_starts;
 
 void RecordStart(ULONG_PTR p) {
   auto* pStart = reinterpret_cast<SESSION_START*>(p);
-  Start start{pStart->ulTicket, pStart->szFile};
-  free(pStart);
+  Start start{pStart->ulTicket, pStart->strFile};
+  FreeSessionStart(pStart);
   // Notified under the lock, so a waiter that goes on (and may end the
   // process) only does so once this thread is done with both.
   std::lock_guard g(g_startLock);
@@ -80,7 +80,7 @@ class Queue : public ::testing::Test {
     pfnPlayerThread = RecordStart;
     hwndMain = Recorder::Create(HWND_OBJECT, kMainId);
     Recorder::Create(hwndMain, ID_INFOZONE, hwndMain);
-    SharedHwnd = &hwndMain;
+    SetControlWindow(hwndMain);
     hwndQueView = 0;
     pidSession = 0;
     SetDefaultOptions();

@@ -86,7 +86,7 @@ class Runner : public ::testing::Test {
                                nullptr, nullptr);
     WinCreateWindow(hwndMain, "TWTestMain", "", 0, 0, 0, 0, 0, hwndMain, HWND_TOP, ID_INFOZONE,
                     nullptr, nullptr);
-    SharedHwnd = &hwndMain;
+    SetControlWindow(hwndMain);
     fController = false;
     pfnPlayerThread = CountedNewSong;
     QUEUE_STATE st;
@@ -166,9 +166,10 @@ class Runner : public ::testing::Test {
     ULONG ulTicket = ++ulNextTicket;
     TID tid;
     cRun++;
-    EXPECT_EQ(DosCreateThread(&tid, CountedNewSong,
-                              reinterpret_cast<ULONG_PTR>(MakeSessionStart(ulTicket, file.c_str())),
-                              0, 8192),
+    EXPECT_EQ(DosCreateThread(
+                  &tid, CountedNewSong,
+                  reinterpret_cast<ULONG_PTR>(MakeSessionStart(ulTicket, hwndMain, file.c_str())),
+                  0, 8192),
               NO_ERROR);
     return ulTicket;
   }
@@ -357,6 +358,38 @@ TEST_F(Runner, NextSongWaitsForTheTerminationQueueInsteadOfFailing) {
                                    "end " + std::to_string(t1), "end " + std::to_string(t2)};
   EXPECT_EQ(Events, want);
   EXPECT_EQ(Runs().size(), 2u);
+}
+
+// What closing the control window does while a player runs: the shared
+// block is freed, the controller lets go of the window, the window goes.
+// The thread has all it needs in its start record; its end notice goes
+// nowhere. ThreadSanitizer watches the thread through all of it.
+TEST_F(Runner, ClosingTheControlWindowWhileAPlayerRuns) {
+  Player("waiter", "", "*.WAI;", "while :; do sleep 1; done\n");
+  ASSERT_EQ(DosAllocSharedMem(reinterpret_cast<PPVOID>(&SharedHwnd), "\\sharemem\\TW_TEST_CLOSE",
+                              1024, PAG_COMMIT | PAG_WRITE),
+            NO_ERROR);
+  *SharedHwnd = hwndMain;
+  SetControlWindow(hwndMain);
+  ULONG t = Run(Song("w.wai"));
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 1; }));
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return pidSession != 0; }));
+  SetControlWindow(NULLHANDLE);
+  DosFreeMem(SharedHwnd);
+  SharedHwnd = nullptr;
+  WinDestroyWindow(hwndMain);
+  hwndMain = 0;
+  // Changing the player list cannot reach the running thread either.
+  PROG_DATA* p = PlayersInfo;
+  PlayersInfo = nullptr;
+  free(p->pszPlayer);
+  p->pszPlayer = strdup("renamed");
+  PlayersInfo = p;
+  DosStopSession(STOP_SESSION_SPECIFIED, pidSession);
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return cThreadsDone - ulDoneBase == cRun; }));
+  twtest::Pump(pm.hab);
+  std::vector<std::string> want = {"song w.wai / waiter"};
+  EXPECT_EQ(Events, want) << t;
 }
 
 // With the real controller: three songs play through in order; a crashing

@@ -116,7 +116,7 @@ class Profile : public ::testing::Test {
 };
 
 TEST_F(Profile, NoFileGivesTheDefaultsAndTheFirstSaveWritesTheOptions) {
-  LoadINI();
+  LoadINI(NULLHANDLE);
   EXPECT_NE(hINIFile, NULLHANDLE);
   EXPECT_EQ(GenOptions.fNewAction, 1u);
   EXPECT_EQ(GenOptions.fAutoPlay, 1u);
@@ -176,7 +176,7 @@ TEST_F(Profile, SaveRewritesPlayerSectionsAndRemovesStaleOnes) {
       seed.push_back(
           {"Prog" + std::to_string(i), {{"Program", "old" + std::to_string(i)}, {"Keep", "k"}}});
     Seed(seed);
-    LoadINI();
+    LoadINI(NULLHANDLE);
     ASSERT_EQ(GetPlayers().size(), size_t(c.sections));
     SetPlayers(Numbered(c.players));
     SaveINI();
@@ -192,7 +192,7 @@ TEST_F(Profile, SaveRewritesPlayerSectionsAndRemovesStaleOnes) {
     if (c.players > 0 && c.sections > 0) {
       EXPECT_EQ(Text("Prog1", "Keep"), "k");
     }
-    LoadINI();
+    LoadINI(NULLHANDLE);
     auto back = GetPlayers();
     ASSERT_EQ(back.size(), size_t(c.players));
     if (c.players) {
@@ -206,7 +206,7 @@ TEST_F(Profile, ReadingStopsAtTheFirstMissingSection) {
         {"Prog2", {{"Program", "b"}}},
         {"Prog4", {{"Program", "d"}}},
         {"Prog3", {{"Path", "no program name"}}}});
-  LoadINI();
+  LoadINI(NULLHANDLE);
   auto players = GetPlayers();
   ASSERT_EQ(players.size(), 2u);
   EXPECT_EQ(players[0].name, "a");
@@ -229,7 +229,7 @@ TEST_F(Profile, ValuesReadAsStoredAndAbsentKeysAsEmpty) {
   PrfWriteProfileData(h, "Tunewell", "WinPos", pos.data(), 36);
   PrfCloseProfile(h);
 
-  LoadINI();
+  LoadINI(NULLHANDLE);
   EXPECT_EQ(GenOptions.fNewAction, 3u);  // used unchanged
   EXPECT_EQ(GenOptions.fConfirmDel, 7u);
   EXPECT_EQ(GenOptions.pszMixerExe, nullptr);
@@ -258,7 +258,7 @@ TEST_F(Profile, ValuesReadAsStoredAndAbsentKeysAsEmpty) {
 }
 
 TEST_F(Profile, EverySettingRoundTrips) {
-  LoadINI();
+  LoadINI(NULLHANDLE);
   GEN_OPTIONS flags = {2, 0, 0, 0, 1, 1, 0, 1, 0, nullptr, nullptr, nullptr};
   memcpy(&GenOptions, &flags, offsetof(GEN_OPTIONS, pszMixerExe));  // keeps the strings
   // Longer than the 199 characters of a fixed buffer: read back whole.
@@ -282,7 +282,7 @@ TEST_F(Profile, EverySettingRoundTrips) {
   GenOptions.pszMixerExe = GenOptions.pszMixerTask = GenOptions.pszDefaultPath = nullptr;
   SetPlayers({});
 
-  LoadINI();
+  LoadINI(NULLHANDLE);
   EXPECT_EQ(memcmp(&GenOptions, &saved, offsetof(GEN_OPTIONS, pszMixerExe)), 0);
   EXPECT_EQ(GenOptions.pszMixerExe, mixer);
   EXPECT_STREQ(GenOptions.pszMixerTask, "Tunewell--Mixer");
@@ -309,7 +309,7 @@ TEST_F(Profile, EverySettingRoundTrips) {
 namespace {
 
 TEST_F(Profile, ProfileCutAtEveryByteLoadsWhatIsWhole) {
-  LoadINI();
+  LoadINI(NULLHANDLE);
   GenOptions.fNewAction = 2;
   GenOptions.fAutoPlay = 0;
   SetOptionString(&GenOptions.pszMixerExe, "C:\\bin\\mixer \"x\"");
@@ -324,7 +324,7 @@ TEST_F(Profile, ProfileCutAtEveryByteLoadsWhatIsWhole) {
   for (size_t cut = 0; cut <= full.size(); ++cut) {
     SCOPED_TRACE(cut);
     twtest::WriteFile("Tunewell.INI", full.substr(0, cut));
-    LoadINI();
+    LoadINI(NULLHANDLE);
     // Every value is the saved one or the default, never a cut one.
     EXPECT_TRUE(swpWinPos.x == 0 || (swpWinPos.x == 30 && swpWinPos.y == 40));
     EXPECT_TRUE(GenOptions.fNewAction == 1 || GenOptions.fNewAction == 2);

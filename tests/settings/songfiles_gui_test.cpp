@@ -26,7 +26,7 @@ namespace {
 
 std::atomic<ULONG> g_cThreads{0};
 void CountStart(ULONG_PTR p) {
-  free(reinterpret_cast<void*>(p));
+  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
   ++g_cThreads;
 }
 
@@ -48,7 +48,7 @@ TEST(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
   hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
   HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
   ASSERT_NE(hwnd, 0u);
-  SharedHwnd = &hwnd;
+  SetControlWindow(hwnd);
 
   std::string title, filter;
   QTimer poll;
@@ -83,7 +83,7 @@ TEST(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
 
   HandleCmd(hwnd, 0, CMD_STOP);
   HandleCmd(hwnd, 0, CMD_STOP);
-  SharedHwnd = nullptr;
+  SetControlWindow(NULLHANDLE);
   WinDestroyWindow(hwnd);
   PlayersInfo = nullptr;
   PrfCloseProfile(hINIFile);

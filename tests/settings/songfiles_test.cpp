@@ -25,7 +25,7 @@ namespace {
 
 std::atomic<ULONG> g_cThreads{0};
 void CountStart(ULONG_PTR p) {
-  free(reinterpret_cast<void*>(p));
+  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
   ++g_cThreads;
 }
 
@@ -37,7 +37,7 @@ class SongFiles : public ::testing::Test {
     pfnPlayerThread = CountStart;
     hwndMain = Recorder::Create(HWND_OBJECT, 8000);
     Recorder::Create(hwndMain, ID_INFOZONE, hwndMain);
-    SharedHwnd = &hwndMain;
+    SetControlWindow(hwndMain);
     hwndQueView = 0;
     SetDefaultOptions();
     GenOptions.fAutoPlay = 0;
@@ -249,7 +249,7 @@ TEST_F(SongFiles, ChosenSongsAreQueuedWithTheCommandAndOnlyOneUnderNoQueuing) {
 
 TEST_F(SongFiles, DirectoryIsRememberedAlsoAfterARestart) {
   std::filesystem::create_directories(tmp.File("MUSIC/ROCK"));
-  LoadINI();
+  LoadINI(NULLHANDLE);
   const std::string rock = Drive("MUSIC") + "\\ROCK\\";
   Choose({rock + "Song.mp3"});
   OpenFile(hwndMain, 0);
@@ -268,7 +268,7 @@ TEST_F(SongFiles, DirectoryIsRememberedAlsoAfterARestart) {
   PrfCloseProfile(hINIFile);
   hINIFile = NULLHANDLE;
   SetDefaultOptions();
-  LoadINI();
+  LoadINI(NULLHANDLE);
   EXPECT_EQ(std::string(GenOptions.pszDefaultPath), rock);
   OpenFile(hwndMain, 0);
   ASSERT_EQ(requests.size(), 3u);

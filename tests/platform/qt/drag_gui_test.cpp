@@ -26,7 +26,7 @@ namespace {
 
 std::atomic<ULONG> g_cThreads{0};
 void CountStart(ULONG_PTR p) {
-  free(reinterpret_cast<void*>(p));
+  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
   ++g_cThreads;
 }
 
@@ -43,12 +43,12 @@ class Drop : public ::testing::Test {
     hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
     hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
     ASSERT_NE(hwnd, 0u);
-    SharedHwnd = &hwnd;
+    SetControlWindow(hwnd);
     Settle();
     top = tw::qt::WidgetOf(hwnd)->window();
   }
   void TearDown() override {
-    SharedHwnd = nullptr;
+    SetControlWindow(NULLHANDLE);
     Empty();
     if (hwnd) WinDestroyWindow(hwnd);
     if (hINIFile) PrfCloseProfile(hINIFile);
