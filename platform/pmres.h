@@ -20,6 +20,17 @@ void TwRegisterPointers(const TWBITMAPRES* table, size_t count);
 const char* const* TwFindBitmap(ULONG id);
 const char* const* TwFindPointer(ULONG id);
 
+// A name of a private message (WM_USER and up) for the trace. A private
+// number means something only to its receiver, so a name may be given for
+// the receiver's window id alone; idReceiver 0 names it for every receiver
+// without a name of its own.
+typedef struct _TWMSGNAME {
+  ULONG msg;
+  ULONG idReceiver;
+  PCSZ pszName;
+} TWMSGNAME;
+void TwRegisterMessageNames(const TWMSGNAME* table, size_t count);
+
 // A dialog template: the frame and its items, positions and sizes in dialog
 // units (origin at the lower left of the parent, y upwards).
 typedef struct _TWDLGITEM {

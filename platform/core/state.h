@@ -124,7 +124,7 @@ bool RemoteSend(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* result);
 bool RemotePost(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 bool RemoteQueryProcess(HWND hwnd, PID* pid, TID* tid);
 
+// One message on the "msg" channel; how is "send", "post", "recv" or "disp".
 void Trace(const char* how, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-bool TraceOn();
 
 }  // namespace tw::core

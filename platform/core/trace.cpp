@@ -1,13 +1,69 @@
-// Message names and the optional message trace (TW_TRACE=1 on stderr).
+// Message names and the optional trace on stderr. TW_TRACE names the
+// channels: "msg" (sends, posts, dispatches), "session" (player sessions),
+// "prf" (profile files), separated by commas; "1" or "all" turns on every
+// channel.
+#include "platform/trace.h"
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "platform/core/state.h"
+#include "platform/pmres.h"
 
 namespace tw::core {
+namespace {
 
-std::string MessageName(ULONG msg) {
+// The program's private message names, by (receiver's window id, message);
+// receiver 0 stands for every receiver without a name of its own.
+struct Names {
+  std::mutex m;
+  std::map<std::pair<ULONG, ULONG>, std::string> byIdMsg;
+};
+Names& names() {
+  static Names n;
+  return n;
+}
+
+std::string PrivateName(ULONG msg, ULONG idReceiver) {
+  Names& n = names();
+  std::lock_guard g(n.m);
+  auto it = n.byIdMsg.find({idReceiver, msg});
+  if (it == n.byIdMsg.end()) it = n.byIdMsg.find({0, msg});
+  return it == n.byIdMsg.end() ? std::string() : it->second;
+}
+
+ULONG ChannelsFrom(const char* v) {
+  if (!v || !*v || !strcmp(v, "0")) return 0;
+  if (!strcmp(v, "1") || !strcmp(v, "all")) return ~ULONG{0};
+  ULONG fl = 0;
+  std::string_view rest = v;
+  while (!rest.empty()) {
+    size_t comma = rest.find(',');
+    std::string_view word = rest.substr(0, comma);
+    if (word == "msg") fl |= TRACE_MSG;
+    if (word == "session") fl |= TRACE_SESSION;
+    if (word == "prf") fl |= TRACE_PRF;
+    if (word == "all") fl = ~ULONG{0};
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return fl;
+}
+
+std::mutex& out() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+std::string MessageName(ULONG msg, ULONG idReceiver) {
   struct Name {
     ULONG msg;
     const char* name;
@@ -60,23 +116,17 @@ std::string MessageName(ULONG msg) {
   for (const Name& n : names)
     if (n.msg == msg) return n.name;
   char buf[32];
-  if (msg >= WM_USER)
-    snprintf(buf, sizeof buf, "WM_USER+%u", static_cast<unsigned>(msg - WM_USER));
-  else
+  if (msg < WM_USER) {
     snprintf(buf, sizeof buf, "0x%04X", static_cast<unsigned>(msg));
-  return buf;
-}
-
-bool TraceOn() {
-  static const bool on = [] {
-    const char* v = getenv("TW_TRACE");
-    return v && *v && *v != '0';
-  }();
-  return on;
+    return buf;
+  }
+  snprintf(buf, sizeof buf, "WM_USER+%u", static_cast<unsigned>(msg - WM_USER));
+  std::string name = PrivateName(msg, idReceiver);
+  return name.empty() ? std::string(buf) : std::string(buf) + " " + name;
 }
 
 void Trace(const char* how, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (!TraceOn()) return;
+  if (!TraceOn(tw::TRACE_MSG)) return;
   ULONG id = 0;
   std::string cls;
   {
@@ -86,11 +136,41 @@ void Trace(const char* how, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       cls = w->className;
     }
   }
-  static std::mutex out;
-  std::lock_guard g(out);
-  fprintf(stderr, "[tw] %-6s %-22s to %u (0x%08X %s) mp1=%p mp2=%p\n", how,
-          MessageName(msg).c_str(), static_cast<unsigned>(id), static_cast<unsigned>(hwnd),
-          cls.c_str(), mp1, mp2);
+  std::string name = MessageName(msg, id);
+  std::lock_guard g(out());
+  fprintf(stderr, "[tw] %-6s %-22s to %u (0x%08X %s) mp1=%p mp2=%p\n", how, name.c_str(),
+          static_cast<unsigned>(id), static_cast<unsigned>(hwnd), cls.c_str(), mp1, mp2);
 }
 
 }  // namespace tw::core
+
+namespace tw {
+
+ULONG TraceChannels(const char* pszSetting) {
+  return core::ChannelsFrom(pszSetting);
+}
+
+bool TraceOn(ULONG flChannel) {
+  static const ULONG fl = core::ChannelsFrom(getenv("TW_TRACE"));
+  return (fl & flChannel) != 0;
+}
+
+void TraceLine(ULONG flChannel, const char* pszFormat, ...) {
+  if (!TraceOn(flChannel)) return;
+  char buf[512];
+  va_list args;
+  va_start(args, pszFormat);
+  vsnprintf(buf, sizeof buf, pszFormat, args);
+  va_end(args);
+  std::lock_guard g(core::out());
+  fprintf(stderr, "[tw] %s\n", buf);
+}
+
+}  // namespace tw
+
+void TwRegisterMessageNames(const TWMSGNAME* table, size_t count) {
+  auto& n = tw::core::names();
+  std::lock_guard g(n.m);
+  for (size_t i = 0; i < count; i++)
+    n.byIdMsg[{table[i].idReceiver, table[i].msg}] = table[i].pszName;
+}

@@ -67,6 +67,6 @@ void NoteWindowText(HWND hwnd, const std::string& text);
 ULONG ProcessHandleTag();
 
 // Message names for the trace (WM_xxx, or WM_USER+n).
-std::string MessageName(ULONG msg);
+std::string MessageName(ULONG msg, ULONG idReceiver = 0);
 
 }  // namespace tw::core

@@ -26,6 +26,7 @@
 #include "platform/dos/mem.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/queues.h"
+#include "platform/trace.h"
 
 extern char** environ;
 
@@ -316,6 +317,8 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
   }
   if (pidSession) *pidSession = s->id;
   if (ppid) *ppid = static_cast<PID>(pid);
+  tw::TraceLine(tw::TRACE_SESSION, "session %u started: pid %d, %s", static_cast<unsigned>(s->id),
+                static_cast<int>(pid), program.c_str());
   return NO_ERROR;
 }
 
@@ -324,12 +327,14 @@ APIRET DosStopSession(ULONG scope, ULONG idSession) {
   std::lock_guard lock(t.m);  // the watcher closes stopfd only after leaving the table
   const uint64_t one = 1;
   if (scope == STOP_SESSION_ALL) {
+    tw::TraceLine(tw::TRACE_SESSION, "every session told to stop");
     for (auto& [id, s] : t.live)
       if (s->related && write(s->stopfd, &one, sizeof one) < 0) { /* a stop is pending */
       }
     return NO_ERROR;
   }
   if (scope != STOP_SESSION_SPECIFIED) return ERROR_INVALID_PARAMETER;
+  tw::TraceLine(tw::TRACE_SESSION, "session %u told to stop", static_cast<unsigned>(idSession));
   auto it = t.live.find(idSession);
   if (it == t.live.end()) return ERROR_SMG_SESSION_NOT_FOUND;
   if (!it->second->related) return ERROR_SMG_SESSION_NOT_PARENT;

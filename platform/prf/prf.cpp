@@ -13,6 +13,7 @@
 #include "platform/dos/paths.h"
 #include "platform/os2.h"
 #include "platform/prf/store.h"
+#include "platform/trace.h"
 
 namespace tw::prf {
 namespace {
@@ -86,7 +87,10 @@ BOOL Modify(HINI hini, Change change) {
   if (!change.Changes(store->profile)) return TRUE;  // the file stays untouched
   Profile next = store->profile;
   change.Apply(next);
-  if (!WriteFileAtomically(store->hostPath, FormatProfile(next))) return FALSE;
+  bool fWritten = WriteFileAtomically(store->hostPath, FormatProfile(next));
+  tw::TraceLine(tw::TRACE_PRF, "profile %s %s", store->hostPath.c_str(),
+                fWritten ? "written" : "NOT written");
+  if (!fWritten) return FALSE;
   store->profile = std::move(next);
   return TRUE;
 }
@@ -130,6 +134,7 @@ HINI PrfOpenProfile(HAB, PCSZ pszFileName) {
     g_byPath[key] = store;
   }
   HINI hini = g_hiniNext++;
+  tw::TraceLine(tw::TRACE_PRF, "profile %u opened: %s", static_cast<unsigned>(hini), key.c_str());
   g_handles.emplace(hini, std::move(store));
   return hini;
 }

@@ -88,7 +88,7 @@ void Recorder::Reset() {
 
 std::string Describe(const Rec& r) {
   std::ostringstream o;
-  o << (r.sent ? "sent   " : "posted ") << tw::core::MessageName(r.msg) << " to " << r.id;
+  o << (r.sent ? "sent   " : "posted ") << tw::core::MessageName(r.msg, r.id) << " to " << r.id;
   if (!r.s1.empty() || !r.s2.empty())
     o << " (\"" << r.s1 << "\", \"" << r.s2 << "\")";
   else
