@@ -346,8 +346,11 @@ TEST_F(Runner, StopBeforeTheSessionStartedReachesIt) {
 
 TEST_F(Runner, NextSongWaitsForTheTerminationQueueInsteadOfFailing) {
   Player("waiter", "", "*.WAI;", "while :; do sleep 1; done\n");
+  ULONG ulBefore = pidSession;
   ULONG t1 = Run(Song("w.wai"));
-  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 1; }));
+  // The player may log its run before its thread has stored the session.
+  ASSERT_TRUE(
+      twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 1 && pidSession != ulBefore; }));
   ULONG ulFirst = pidSession;
   ULONG t2 = Run(Song("q.mp3"));  // the first thread still holds the queue
   ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Events.size() == 2; }));
@@ -371,9 +374,10 @@ TEST_F(Runner, ClosingTheControlWindowWhileAPlayerRuns) {
             NO_ERROR);
   *SharedHwnd = hwndMain;
   SetControlWindow(hwndMain);
+  ULONG ulBefore = pidSession;
   ULONG t = Run(Song("w.wai"));
-  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 1; }));
-  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return pidSession != 0; }));
+  ASSERT_TRUE(
+      twtest::PumpUntil(pm.hab, [&] { return Runs().size() == 1 && pidSession != ulBefore; }));
   SetControlWindow(NULLHANDLE);
   DosFreeMem(SharedHwnd);
   SharedHwnd = nullptr;
