@@ -89,9 +89,11 @@ int main(int argc, char* argv[]) {
 
     if (argc == 2) {
       PSZ pszFile = (PSZ)malloc(strlen(argv[1]) + 2);
-      sprintf(pszFile, "\"%s", argv[1]);
-      HandleCmd(*SharedHwnd, pszFile, CMD_NEWSONG);  // the controller keeps its own copy
-      free(pszFile);
+      if (pszFile) {
+        sprintf(pszFile, "\"%s", argv[1]);
+        HandleCmd(*SharedHwnd, pszFile, CMD_NEWSONG);  // the controller keeps its own copy
+        free(pszFile);
+      }
     }
 
     while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);

@@ -121,6 +121,10 @@ void LoadINI(HAB hab) {
       break;
     }
     PROG_DATA* pProg = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
+    if (!pProg) {  // out of memory: the players read so far stay
+      free(pszText);
+      break;
+    }
     pProg->pszPlayer = pszText;
     pProg->pszPath = QueryINIString(szSection, "Path");
     pszText = QueryINIString(szSection, "Params");

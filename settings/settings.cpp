@@ -14,7 +14,7 @@ void SetOptionString(PSZ* ppsz, PCSZ pszNew) {
   if (pszNew) {
     size_t len = strlen(pszNew);
     *ppsz = static_cast<PSZ>(malloc(len + 1));
-    memcpy(*ppsz, pszNew, len + 1);
+    if (*ppsz) memcpy(*ppsz, pszNew, len + 1);  // out of memory: the field stays unset
   }
 }
 

@@ -39,5 +39,5 @@ void SetDefaultOptions(void);
 // afterwards.
 void FreePlayers(void);
 // Replaces a heap string owned by the settings with a copy of pszNew (null
-// stays null).
+// stays null; so does a copy that cannot be allocated).
 void SetOptionString(PSZ* ppsz, PCSZ pszNew);

@@ -2,7 +2,6 @@
 // song-list file format.
 #include "settings/songfiles.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -36,8 +35,8 @@ ULONG OpenFile(HWND hwnd, ULONG cmd) {
   PCSZ pszDefault = GenOptions.pszDefaultPath;
 
   // The dialog starts in the remembered directory.
-  if (pszDefault && pszDefault[0] && pszDefault[1] == ':') {
-    DosSetDefaultDisk(static_cast<ULONG>(toupper(static_cast<UCHAR>(pszDefault[0])) - 0x40));
+  if (pszDefault && HasDrive(pszDefault)) {
+    DosSetDefaultDisk(static_cast<ULONG>(static_cast<UCHAR>(AsciiUpper(pszDefault[0]))) - 0x40);
     DosSetCurrentDir(pszDefault + 2);
   }
 
@@ -105,7 +104,7 @@ ULONG LoadTWL(HWND hwnd, PCSZ szFile, ULONG cmd) {
   ULONG ulCmd = GenOptions.fNewAction == 2 ? CMD_INSERT : CMD_APPEND;
   // The list ends at the file's end (a last line without a line end is not
   // taken) or at the first line that does not start with a drive.
-  while (fgets(szLine + 1, CCHLINE - 1, hFile) && !feof(hFile) && szLine[2] == ':') {
+  while (fgets(szLine + 1, CCHLINE - 1, hFile) && !feof(hFile) && HasDrive(szLine + 1)) {
     szLine[strlen(szLine) - 1] = 0;
     HandleCmd(hwnd, MPFROMP(szLine), ulCmd);
   }

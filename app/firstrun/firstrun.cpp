@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// A tool that meets the host (PATH, HOME), so it takes the layer's path
+// conversion directly.
+#include "platform/dos/paths.h"
 #include "platform/os2.h"
 #include "platform/pmprf.h"
 #include "settings/profile.h"
@@ -33,15 +36,14 @@ const STARTER aStarters[] = {
     {"play", "-q %f", "*.WAV;*.OGG;*.FLAC;"},
 };
 
-// A host directory in the platform's drive form: "/usr/bin" is "C:\usr\bin",
-// the root "C:". False for what drive form cannot name (a relative path, a
-// backslash in a name).
+// A host directory in the layer's drive form ("/usr/bin" is "C:\usr\bin"),
+// by the layer's own conversion, so that the program later finds the same
+// directory; a root is "D:" alone, as the player list keeps it. False for
+// what drive form cannot name (a relative path, a backslash in a name).
 bool DriveForm(const std::string& host, std::string* drive) {
-  if (host.empty() || host[0] != '/' || host.find('\\') != std::string::npos) return false;
-  std::string s = "C:";
-  for (char c : host) s += c == '/' ? '\\' : c;
-  while (s.size() > 2 && s.back() == '\\') s.pop_back();
-  *drive = s;
+  if (host.empty() || host[0] != '/' || !tw::dos::HasDriveForm(host)) return false;
+  *drive = tw::dos::HostToDrive(host);
+  if (drive->size() == 3) drive->resize(2);
   return true;
 }
 
@@ -102,6 +104,7 @@ int main(void) {
       continue;
     }
     PROG_DATA* pProg = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
+    if (!pProg) break;
     SetOptionString(&pProg->pszPlayer, s.pszPlayer);
     SetOptionString(&pProg->pszPath, dir.c_str());
     snprintf(pProg->szParams, sizeof pProg->szParams, "%s", s.pszParams);
