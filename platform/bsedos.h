@@ -195,4 +195,7 @@ typedef struct _STARTDATA {
 // exit code) to that queue when the process ends. When a script names a
 // missing interpreter, the call returns 0 with no session (*pidSession 0) and
 // the interpreter's name in ObjectBuffer.
+// An independent session (SSF_RELATED_INDEPENDENT) is not this program's
+// child: it is never watched, DosStopSession does not reach it, and it
+// outlives the program. A bare program name is looked up in PATH.
 APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);

@@ -1,8 +1,9 @@
 // Sessions: DosStartSession and DosStopSession on host processes. Each
-// session gets a watcher thread that waits for its process (through a pidfd),
+// related session gets a watcher thread that waits for its process (through a pidfd),
 // carries out stop requests (SIGTERM to the group, SIGKILL after the grace)
 // and writes the termination element. All signals come from the watcher,
 // before it reaps the process, so they can never reach a reused process id.
+// Independent sessions are handed to the host's init at once.
 #include "platform/dos/session.h"
 
 #include <fcntl.h>
@@ -186,6 +187,113 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// The program a bare name stands for: the first executable file of that
+// name on the search path. Empty when there is none.
+std::string SearchPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
+      return file;
+    if (colon == std::string_view::npos) return {};
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+// What the processes of an independent start report through their pipe.
+struct StartReport {
+  int kind;  // kReportPid: the program's process id; kReportErrno: exec failed
+  int value;
+};
+constexpr int kReportPid = 1;
+constexpr int kReportErrno = 2;
+
+void Report(int fd, int kind, int value) {
+  StartReport r{kind, value};
+  while (write(fd, &r, sizeof r) < 0 && errno == EINTR) {
+  }
+}
+
+// The program's side of an independent start, in the second child: only
+// async-signal-safe calls, as after any fork of a threaded process.
+[[noreturn]] void ExecIndependent(int reportFd, const char* program, char* const* argv,
+                                  char* const* envp) {
+  setpgid(0, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction dfl;
+  memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+  int in = open("/dev/null", O_RDONLY);
+  int out = open("/dev/null", O_WRONLY);
+  if (in < 0 || out < 0) {
+    Report(reportFd, kReportErrno, errno);
+    _exit(127);
+  }
+  // The report pipe goes to descriptor 3 (closed by a successful exec);
+  // everything above it is closed.
+  if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
+      (reportFd != 3 && dup2(reportFd, 3) < 0)) {
+    Report(reportFd, kReportErrno, errno);
+    _exit(127);
+  }
+  fcntl(3, F_SETFD, FD_CLOEXEC);
+  syscall(SYS_close_range, 4u, ~0u, 0u);
+  execve(program, argv, envp);
+  Report(3, kReportErrno, errno);
+  _exit(127);
+}
+
+// Starts an independent session: through a middle process that ends at once,
+// so the program's process is not its parent, never reaps it and leaves no
+// zombie; the host's init adopts it. Returns 0 or an errno value.
+int SpawnIndependent(const char* program, char* const* argv, char* const* envp, pid_t* pid) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return errno;
+  pid_t middle = fork();
+  if (middle < 0) {
+    int err = errno;
+    close(fds[0]);
+    close(fds[1]);
+    return err;
+  }
+  if (middle == 0) {
+    close(fds[0]);
+    pid_t child = fork();
+    if (child == 0) ExecIndependent(fds[1], program, argv, envp);
+    Report(fds[1], child < 0 ? kReportErrno : kReportPid, child < 0 ? errno : child);
+    _exit(0);
+  }
+  close(fds[1]);
+  int err = ECHILD;
+  *pid = 0;
+  StartReport r;
+  ssize_t n;
+  while ((n = read(fds[0], &r, sizeof r)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n != sizeof r) break;
+    if (r.kind == kReportPid) {
+      *pid = r.value;
+      if (err == ECHILD) err = 0;
+    } else {
+      err = r.value;
+    }
+  }
+  close(fds[0]);
+  while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return err;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitArguments(std::string_view in) {
@@ -272,11 +380,18 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     env = envp.data();
   }
 
-  SpawnSetup setup;
   pid_t pid = 0;
-  int err = searchPath
-                ? posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), env)
-                : posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), env);
+  int err;
+  if (!s->related) {
+    // Independent: never watched, never stopped, never reported.
+    std::string found = searchPath ? SearchPath(program) : program;
+    err = found.empty() ? ENOENT : SpawnIndependent(found.c_str(), argv.data(), env, &pid);
+  } else {
+    SpawnSetup setup;
+    err = searchPath
+              ? posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), env)
+              : posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), env);
+  }
   if (err != 0) {
     struct stat st;
     if (err == ENOENT && !searchPath && stat(program.c_str(), &st) == 0) {
@@ -292,10 +407,17 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     return ErrnoToApiret(err);
   }
 
+  SessionTable& t = Sessions();
+  if (!s->related) {
+    std::lock_guard lock(t.m);
+    if (pidSession) *pidSession = t.next++;
+    if (t.next == 0) t.next = 1;
+    if (ppid) *ppid = static_cast<PID>(pid);
+    return NO_ERROR;
+  }
   s->pid = pid;
   s->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // close-on-exec by itself
   s->stopfd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  SessionTable& t = Sessions();
   {
     std::lock_guard lock(t.m);
     s->id = t.next++;

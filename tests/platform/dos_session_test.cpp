@@ -248,20 +248,61 @@ TEST_F(Sessions, StartFailures) {
   EXPECT_EQ(DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_NOWAIT, nullptr, 0), ERROR_QUE_EMPTY);
 }
 
-TEST_F(Sessions, IndependentSessionIsNeitherStoppedNorReported) {
-  ASSERT_EQ(Start(Script("mixer", "exec sleep 100\n"), "", SSF_RELATED_INDEPENDENT, nullptr),
+// The parent process of pid, 0 when it is gone.
+pid_t ParentOf(pid_t pid) {
+  std::string st = twtest::ReadFile("/proc/" + std::to_string(pid) + "/status");
+  size_t at = st.find("PPid:");
+  return at == std::string::npos ? 0 : std::atoi(st.c_str() + at + 5);
+}
+
+TEST_F(Sessions, IndependentSessionIsNotOurChildAndLeavesNoZombie) {
+  std::string log = tmp.File("mixer.log");
+  ASSERT_EQ(Start(Script("mixer", "echo \"$$ $# $(pwd)\" > '" + log + "'\nexec sleep 100\n"), "",
+                  SSF_RELATED_INDEPENDENT, nullptr),
             NO_ERROR);
-  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), ERROR_SMG_SESSION_NOT_PARENT);
+  ASSERT_NE(pid, 0u);
+  EXPECT_NE(id, 0u);
+  ASSERT_TRUE(WaitFor([&] { return !twtest::ReadFile(log).empty(); }));
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  EXPECT_EQ(twtest::ReadFile(log), std::to_string(pid) + " 0 " + cwd + "\n");
+  // Not ours: the host's init (or the nearest subreaper) adopted it.
+  EXPECT_NE(ParentOf(static_cast<pid_t>(pid)), getpid());
+  EXPECT_EQ(getpgid(static_cast<pid_t>(pid)), static_cast<pid_t>(pid)) << "a group of its own";
+  // Neither stopped nor watched.
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), ERROR_SMG_SESSION_NOT_FOUND);
   DosStopSession(STOP_SESSION_ALL, 0);
-  pid_t p = tw::dos::SessionProcess(id);
-  ASSERT_NE(p, 0);
-  EXPECT_FALSE(Gone(p));
-  kill(p, SIGKILL);
-  EXPECT_TRUE(WaitFor([&] { return tw::dos::SessionProcess(id) == 0; }));
+  EXPECT_EQ(tw::dos::SessionProcess(id), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(Gone(static_cast<pid_t>(pid)));
+  kill(static_cast<pid_t>(pid), SIGKILL);
+  // Whoever adopted it reaps it; we hold no zombie.
+  EXPECT_TRUE(WaitFor([&] { return ParentOf(static_cast<pid_t>(pid)) != getpid(); }));
   REQUESTDATA rq;
   ULONG cb;
   PVOID pv;
   EXPECT_EQ(DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_NOWAIT, nullptr, 0), ERROR_QUE_EMPTY);
+  id = 0;
+}
+
+TEST_F(Sessions, IndependentStartFailuresAndTheSearchPath) {
+  EXPECT_EQ(Start(HostToDrive(tmp.File("missing")), "", SSF_RELATED_INDEPENDENT, nullptr),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(pid, 0u);
+  EXPECT_EQ(Start("no-such-program-anywhere", "", SSF_RELATED_INDEPENDENT, nullptr),
+            ERROR_FILE_NOT_FOUND);
+  twtest::WriteFile(tmp.File("plain"), "not a program");
+  chmod(tmp.File("plain").c_str(), 0644);
+  EXPECT_NE(Start(HostToDrive(tmp.File("plain")), "", SSF_RELATED_INDEPENDENT, nullptr), NO_ERROR);
+  // A bare name is found on the search path.
+  std::string mark = tmp.File("found");
+  Script("tw-test-mixer", "touch '" + mark + "'\n");
+  std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (tmp.path() + ":" + oldPath).c_str(), 1);
+  EXPECT_EQ(Start("tw-test-mixer", "", SSF_RELATED_INDEPENDENT, nullptr), NO_ERROR);
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(WaitFor([&] { return access(mark.c_str(), F_OK) == 0; }));
+  id = 0;
 }
 
 }  // namespace
