@@ -7,6 +7,9 @@ libclang-rt-14-dev qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth x11-utils
 mpg123 sox libsox-fmt-all clang-format"
 # The desktop entry's checks: its validator and the MIME database tool.
 PKGS="$PKGS desktop-file-utils shared-mime-info"
+# The window list on X11 (libxcb's EWMH helpers) and its end-to-end run: a
+# real window manager and another program's window.
+PKGS="$PKGS pkg-config libxcb1-dev libxcb-ewmh-dev openbox xterm"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

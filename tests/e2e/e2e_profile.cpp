@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
   std::string dir = tw::dos::HostToDrive(argv[3]);
   if (dir.back() != '\\') dir += '\\';
   SetOptionString(&GenOptions.pszDefaultPath, dir.c_str());
+  // The mixer: TW_E2E_MIXER its host path, TW_E2E_MIXER_TASK its title.
+  if (const char* exe = getenv("TW_E2E_MIXER"))
+    SetOptionString(&GenOptions.pszMixerExe, tw::dos::HostToDrive(exe).c_str());
+  if (const char* task = getenv("TW_E2E_MIXER_TASK"))
+    SetOptionString(&GenOptions.pszMixerTask, task);
 
   PROG_DATA** ppLast = &PlayersInfo;
   std::string players = tw::dos::HostToDrive(argv[4]);

@@ -172,6 +172,7 @@ click_button() {
     stop) xu=28 ;;
     next) xu=41 ;;
     settings) xu=111 ;;
+    mixer) xu=63 ;;
     open) xu=127 ;;
     close) xu=143 ;;
     *) fail "unknown button $1" ;;
