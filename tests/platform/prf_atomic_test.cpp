@@ -2,6 +2,7 @@
 // old or the new file whole, never a mixture or a cut file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,18 @@ std::string Blob(unsigned gen) {
   return std::string(head) + std::string(1 << 20, static_cast<char>('A' + gen % 26));
 }
 
+// Kills and reaps the writer on every way out of the test, so that a failed
+// assertion never leaves it writing for ever.
+struct Writer {
+  pid_t pid = -1;
+  ~Writer() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 bool TempFileExists(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().filename().string().find(".tmp") != std::string::npos) return true;
@@ -40,9 +53,14 @@ TEST(PrfAtomic, KilledWriterLeavesOldOrNewProfile) {
   }
   unsigned lastGen = 0;
   for (int round = 0; round < 6; ++round) {
-    pid_t pid = fork();
+    Writer writer;
+    pid_t parent = getpid();
+    pid_t pid = writer.pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      // The writer also ends when the test process dies first.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
       HINI h = PrfOpenProfile(0, "Kill.INI");
       for (unsigned gen = lastGen + 1;; ++gen) {
         std::string b = Blob(gen);
@@ -58,6 +76,7 @@ TEST(PrfAtomic, KilledWriterLeavesOldOrNewProfile) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    writer.pid = -1;
     ASSERT_TRUE(WIFSIGNALED(status));
 
     // The file is exactly what the writer writes whole, and its value is one
