@@ -166,7 +166,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case IDB_SETTINGS:
           WinDlgBox(HWND_DESKTOP, hwnd, fnNoteBook, NULLHANDLE, DLG_NOTEBOOK, nullptr);
           return 0;
-        case IDB_MIXER: HandleMixer(); return 0;
+        case IDB_MIXER: HandleMixer(hwnd); return 0;
         case IDM_MINIVIEW: SwitchView(hwnd, hwndPopup); return 0;
         case IDM_MINIMIZE: MinimizeWindow(hwnd); return 0;
         case IDB_CLOSE: WinPostMsg(hwnd, WM_CLOSE, 0, 0); return 0;

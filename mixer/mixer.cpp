@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/tunewell.h"
 #include "settings/settings.h"
 
 PID pidMixer = 0;
 
 static const char szMixerTitle[] = "Tunewell--Mixer";
 
-PSWBLOCK QuerySwitchList(void) {
+PSWBLOCK QuerySwitchList(HAB hab) {
   ULONG ulTasks = WinQuerySwitchList(hab, NULL, 0);
   ULONG cbTasks = ulTasks * sizeof(SWENTRY) + sizeof(ULONG);
   PSWBLOCK pswb = static_cast<PSWBLOCK>(calloc(1, cbTasks));
@@ -26,9 +25,9 @@ PSWBLOCK QuerySwitchList(void) {
 
 // The window whose window-list title is exactly pszTask, nearest the end of
 // the list, or 0.
-static HWND FindMixerWindow(PCSZ pszTask) {
+static HWND FindMixerWindow(HAB hab, PCSZ pszTask) {
   HWND hwnd = NULLHANDLE;
-  PSWBLOCK pswb = QuerySwitchList();
+  PSWBLOCK pswb = QuerySwitchList(hab);
   if (!pswb) return NULLHANDLE;
   for (ULONG i = pswb->cswentry; i-- > 0;) {
     if (strcmp(pswb->aswentry[i].swctl.szSwtitle, pszTask) == 0) {
@@ -40,10 +39,10 @@ static HWND FindMixerWindow(PCSZ pszTask) {
   return hwnd;
 }
 
-void HandleMixer(void) {
+void HandleMixer(HWND hwnd) {
   HWND hwndMixerSession = NULLHANDLE;
   if (GenOptions.pszMixerTask && GenOptions.pszMixerTask[0]) {
-    hwndMixerSession = FindMixerWindow(GenOptions.pszMixerTask);
+    hwndMixerSession = FindMixerWindow(WinQueryAnchorBlock(hwnd), GenOptions.pszMixerTask);
     if (hwndMixerSession) WinSetFocus(HWND_DESKTOP, hwndMixerSession);
   }
   if (hwndMixerSession) return;
@@ -70,7 +69,6 @@ void HandleMixer(void) {
     CHAR szMsg[66];
     snprintf(szMsg, sizeof szMsg, "Error starting Mixer process!\nDosStartSession returned %d",
              static_cast<int>(rc));
-    WinMessageBox(HWND_DESKTOP, SharedHwnd ? *SharedHwnd : HWND_DESKTOP, szMsg, "Tunewell: Error!",
-                  0, MB_OK | MB_MOVEABLE);
+    WinMessageBox(HWND_DESKTOP, hwnd, szMsg, "Tunewell: Error!", 0, MB_OK | MB_MOVEABLE);
   }
 }

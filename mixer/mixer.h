@@ -4,9 +4,10 @@
 
 #include "platform/os2.h"
 
-// The Mixer button: raises the window whose window-list title is
-// GenOptions.pszMixerTask, or starts GenOptions.pszMixerExe in the background.
-void HandleMixer(void);
+// The Mixer button of the control window hwnd: raises the window whose
+// window-list title is GenOptions.pszMixerTask, or starts
+// GenOptions.pszMixerExe in the background (a failure is shown over hwnd).
+void HandleMixer(HWND hwnd);
 
 // Dialog procedure of the window-list picker (dialog DLG_WINDOWLIST): the
 // chosen title goes to GenOptions.pszMixerTask. Open it modally with
@@ -14,7 +15,7 @@ void HandleMixer(void);
 MRESULT EXPENTRY fnTaskList(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // A snapshot of the window list (count and entries), or null; free() it.
-PSWBLOCK QuerySwitchList(void);
+PSWBLOCK QuerySwitchList(HAB hab);
 
 // Process id of the last mixer started (read nowhere else).
 extern PID pidMixer;

@@ -29,7 +29,7 @@ static void TakeSelection(HWND hwnd) {
 MRESULT EXPENTRY fnTaskList(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
-      PSWBLOCK pswb = QuerySwitchList();
+      PSWBLOCK pswb = QuerySwitchList(WinQueryAnchorBlock(hwnd));
       if (pswb) {
         // Every entry, the first one too, in the reverse of the list's order.
         for (ULONG i = pswb->cswentry; i-- > 0;) {

@@ -78,7 +78,7 @@ TEST_F(Mixer, TheEntryNearestTheEndIsRaised) {
   desktop->Add("Volume Control");
   uint32_t late = desktop->Add("Volume Control");
   desktop->Add("xterm");
-  HandleMixer();
+  HandleMixer(hwndMain);
   EXPECT_EQ(desktop->Activated(), std::vector<uint32_t>{late});
   EXPECT_EQ(Starts(0), 0);
   EXPECT_TRUE(boxes.empty());
@@ -87,7 +87,7 @@ TEST_F(Mixer, TheEntryNearestTheEndIsRaised) {
 TEST_F(Mixer, TheFirstEntryIsFoundToo) {
   uint32_t first = desktop->Add("Volume Control");
   desktop->Add("xterm");
-  HandleMixer();
+  HandleMixer(hwndMain);
   EXPECT_EQ(desktop->Activated(), std::vector<uint32_t>{first});
   EXPECT_EQ(Starts(0), 0);
 }
@@ -115,7 +115,7 @@ TEST_F(Mixer, WhatStartsANewSession) {
     desktop = twtest::FakeDesktop::Install();
     for (auto& [title, hidden] : c.windows) desktop->Add(title, hidden);
     SetOptionString(&GenOptions.pszMixerTask, c.task);
-    HandleMixer();
+    HandleMixer(hwndMain);
     bool raised = !desktop->Activated().empty();
     EXPECT_EQ(desktop->Lists() > 0, c.readsList);
     if (!raised) ++started;
@@ -129,7 +129,7 @@ TEST_F(Mixer, WhatStartsANewSession) {
 
 TEST_F(Mixer, AFailedStartShowsItsCode) {
   SetOptionString(&GenOptions.pszMixerExe, tw::dos::HostToDrive(tmp.File("missing")).c_str());
-  HandleMixer();
+  HandleMixer(hwndMain);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Error starting Mixer process!\nDosStartSession returned 2");
   EXPECT_EQ(boxes[0].caption, "Tunewell: Error!");
