@@ -1,6 +1,7 @@
 // Message queues, one per thread: sent and posted messages, the message loop,
 // timers, and work run on the GUI thread for other threads.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "platform/core/state.h"
@@ -19,7 +20,13 @@ thread_local ThreadQueue t_thread;
 
 // Hands the result back to the thread that waits for it.
 void Complete(const std::shared_ptr<SentMsg>& s, MRESULT r) {
+  if (s->onDone) {
+    auto done = std::move(s->onDone);
+    s->onDone = nullptr;
+    done(r);
+  }
   std::shared_ptr<Queue> sender = s->sender;
+  if (!sender) return;
   {
     std::lock_guard g(sender->m);
     s->result = r;
@@ -29,15 +36,22 @@ void Complete(const std::shared_ptr<SentMsg>& s, MRESULT r) {
   if (sender->gui) windowBackend().wake();
 }
 
+void FreeBlocks(const std::vector<PVOID>& blocks) {
+  for (PVOID b : blocks) DosFreeMem(b);
+}
+
 void CompletePending(Queue& q) {
   std::deque<std::shared_ptr<SentMsg>> pending;
+  std::map<ULONG, std::vector<PVOID>> carried;
   {
     std::lock_guard g(q.m);
     q.alive = false;
     pending.swap(q.sent);
+    carried.swap(q.carried);
     q.timers.clear();
   }
   for (auto& s : pending) Complete(s, nullptr);
+  for (auto& [serial, blocks] : carried) FreeBlocks(blocks);
 }
 
 ThreadQueue::~ThreadQueue() {
@@ -183,6 +197,54 @@ std::shared_ptr<Queue> QueueOf(HWND hwnd) {
   return w ? w->queue : nullptr;
 }
 
+// Queues a posted message; blocks (memory that came with it from another
+// process) go with it until it has been dispatched.
+BOOL PostTo(Queue& target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2,
+            std::vector<PVOID> blocks) {
+  static std::atomic<ULONG> nextSerial{0};
+  QMSG m{};
+  m.hwnd = hwnd;
+  m.msg = msg;
+  m.mp1 = mp1;
+  m.mp2 = mp2;
+  m.time = static_cast<ULONG>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+          .count());
+  {
+    std::lock_guard g(target.m);
+    if (!target.alive) {
+      FreeBlocks(blocks);
+      return FALSE;
+    }
+    if (!blocks.empty()) {
+      ULONG serial;
+      do serial = ++nextSerial;
+      while (serial == 0 || target.carried.count(serial));
+      m.reserved = serial;
+      target.carried[serial] = std::move(blocks);
+    }
+    target.posted.push_back(m);
+    target.woken = true;
+  }
+  target.cv.notify_all();
+  if (target.gui) tw::windowBackend().wake();
+  return TRUE;
+}
+
+// Frees the blocks a dispatched message carried.
+void ReleaseCarried(Queue& q, const QMSG& m) {
+  if (!m.reserved) return;
+  std::vector<PVOID> blocks;
+  {
+    std::lock_guard g(q.m);
+    auto it = q.carried.find(m.reserved);
+    if (it == q.carried.end()) return;
+    blocks.swap(it->second);
+    q.carried.erase(it);
+  }
+  FreeBlocks(blocks);
+}
+
 }  // namespace
 
 std::shared_ptr<Queue> CurrentQueue(bool implicit) {
@@ -214,8 +276,7 @@ void Deliver(const std::shared_ptr<Queue>& q, const std::shared_ptr<SentMsg>& s)
     }
   }
   if (!alive) {
-    std::lock_guard g(s->sender->m);
-    s->done = true;
+    Complete(s, nullptr);
     return;
   }
   q->cv.notify_all();
@@ -280,6 +341,37 @@ void RunOnGuiThread(const std::function<void()>& fn) {
   s->sender = me;
   Deliver(gui, s);
   WaitForReply(me, s);
+}
+
+bool SendAsync(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::function<void(MRESULT)> done) {
+  std::shared_ptr<Queue> target;
+  {
+    std::lock_guard g(state().lock);
+    if (Window* w = FindWindow(hwnd)) target = w->queue;
+  }
+  if (!target) return false;
+  auto s = std::make_shared<SentMsg>();
+  s->hwnd = hwnd;
+  s->msg = msg;
+  s->mp1 = mp1;
+  s->mp2 = mp2;
+  s->onDone = std::move(done);
+  Deliver(target, s);
+  return true;
+}
+
+bool PostCarrying(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::vector<PVOID> blocks) {
+  std::shared_ptr<Queue> target;
+  {
+    std::lock_guard g(state().lock);
+    if (Window* w = FindWindow(hwnd)) target = w->queue;
+  }
+  if (!target) {
+    FreeBlocks(blocks);
+    return false;
+  }
+  Trace("post", hwnd, msg, mp1, mp2);
+  return PostTo(*target, hwnd, msg, mp1, mp2, std::move(blocks));
 }
 
 }  // namespace tw::core
@@ -393,23 +485,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return RemotePost(hwnd, msg, mp1, mp2);
   }
   Trace("post", hwnd, msg, mp1, mp2);
-  QMSG m{};
-  m.hwnd = hwnd;
-  m.msg = msg;
-  m.mp1 = mp1;
-  m.mp2 = mp2;
-  m.time = static_cast<ULONG>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-          .count());
-  {
-    std::lock_guard g(target->m);
-    if (!target->alive) return FALSE;
-    target->posted.push_back(m);
-    target->woken = true;
-  }
-  target->cv.notify_all();
-  if (target->gui) tw::windowBackend().wake();
-  return TRUE;
+  return PostTo(*target, hwnd, msg, mp1, mp2, {});
 }
 
 BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last) {
@@ -435,16 +511,20 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
   {
     std::lock_guard g(state().lock);
     Window* w = FindWindow(pqmsg->hwnd);
-    if (!w || w->queue != q) return nullptr;
+    if (!w || w->queue != q) {
+      if (q) ReleaseCarried(*q, *pqmsg);
+      return nullptr;
+    }
     before = w->update;
   }
   Trace("disp", pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
-  MRESULT r =
-      CallWithDelivery(q, Delivery::kPosted, pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+  const QMSG m = *pqmsg;  // the procedure may reuse the caller's record
+  MRESULT r = CallWithDelivery(q, Delivery::kPosted, m.hwnd, m.msg, m.mp1, m.mp2);
+  ReleaseCarried(*q, m);
   if (paint) {
     // A procedure that ignored WM_PAINT would get it again at once, forever.
     std::lock_guard g(state().lock);
-    Window* w = FindWindow(pqmsg->hwnd);
+    Window* w = FindWindow(m.hwnd);
     if (w && w->hasUpdate && w->update.xLeft == before.xLeft &&
         w->update.yBottom == before.yBottom && w->update.xRight == before.xRight &&
         w->update.yTop == before.yTop)

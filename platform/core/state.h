@@ -32,7 +32,8 @@ struct SentMsg {
   std::function<void()> call;  // set for RunOnGuiThread requests
   MRESULT result = nullptr;
   bool done = false;
-  std::shared_ptr<Queue> sender;
+  std::shared_ptr<Queue> sender;        // null when nobody waits (see SendAsync)
+  std::function<void(MRESULT)> onDone;  // called once the procedure has returned
 };
 
 struct Timer {
@@ -56,6 +57,9 @@ struct Queue {
   bool woken = false;
   Delivery delivery = Delivery::kNone;
   int sendDepth = 0;  // nesting of sent messages being handled from other threads
+  // Blocks carried by posted messages, under the serial in their QMSG's
+  // reserved field.
+  std::map<ULONG, std::vector<PVOID>> carried;
 };
 
 struct ClassRec {
@@ -123,6 +127,16 @@ void StartWindowChannel();
 bool RemoteSend(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* result);
 bool RemotePost(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 bool RemoteQueryProcess(HWND hwnd, PID* pid, TID* tid);
+
+// For the channel's thread, which never waits for a procedure: queues msg
+// to the window's thread as a sent message; done runs on that thread with
+// the result once the procedure has returned, or with null when the window
+// or its queue went first. False (done not called) for no window.
+bool SendAsync(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::function<void(MRESULT)> done);
+// Posts msg with blocks that came with it from another process: they are
+// freed with DosFreeMem once the message has been dispatched, or with the
+// queue when it never is.
+bool PostCarrying(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::vector<PVOID> blocks);
 
 // One message on the "msg" channel; how is "send", "post", "recv" or "disp".
 void Trace(const char* how, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -9,11 +9,16 @@
 #include "platform/dos/endpoint.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -91,7 +96,8 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
 }
 
 // Sends one packet with up to two descriptors.
-bool SendPacket(int sock, const void* data, size_t size, const std::vector<int>& fds) {
+bool SendPacket(int sock, const void* data, size_t size, const std::vector<int>& fds,
+                int flags = 0) {
   iovec iov{const_cast<void*>(data), size};
   msghdr mh{};
   mh.msg_iov = &iov;
@@ -107,14 +113,14 @@ bool SendPacket(int sock, const void* data, size_t size, const std::vector<int>&
     std::memcpy(CMSG_DATA(c), fds.data(), fds.size() * sizeof(int));
   }
   ssize_t n;
-  do n = sendmsg(sock, &mh, MSG_NOSIGNAL);
+  do n = sendmsg(sock, &mh, MSG_NOSIGNAL | flags);
   while (n < 0 && errno == EINTR);
   return n == static_cast<ssize_t>(size);
 }
 
 // Receives one packet of exactly size bytes; descriptors that came with it
 // are handed back (and closed by the caller's Fd objects).
-bool RecvPacket(int sock, void* data, size_t size, std::vector<Fd>* fds) {
+bool RecvPacket(int sock, void* data, size_t size, std::vector<Fd>* fds, int flags = 0) {
   iovec iov{data, size};
   msghdr mh{};
   mh.msg_iov = &iov;
@@ -123,7 +129,7 @@ bool RecvPacket(int sock, void* data, size_t size, std::vector<Fd>* fds) {
   mh.msg_control = control;
   mh.msg_controllen = sizeof control;
   ssize_t n;
-  do n = recvmsg(sock, &mh, MSG_CMSG_CLOEXEC);
+  do n = recvmsg(sock, &mh, MSG_CMSG_CLOEXEC | flags);
   while (n < 0 && errno == EINTR);
   if (n < 0) return false;
   for (cmsghdr* c = CMSG_FIRSTHDR(&mh); c; c = CMSG_NXTHDR(&mh, c)) {
@@ -142,14 +148,31 @@ bool RecvPacket(int sock, void* data, size_t size, std::vector<Fd>* fds) {
 }
 
 // ---- Receiving side ----------------------------------------------------------
+//
+// One thread serves the endpoint: it polls the listener and the connections
+// whose request has not come yet, and hands each request on as it arrives.
+// A connection that sends nothing for kIdleLimit is closed; a full table
+// of descriptors or of connections stops accepting for a while, never for
+// good.
 
-void Serve(Fd conn, const tw::dos::EndpointServer& serve) {
-  if (!PeerIsUs(conn.get(), nullptr)) return;  // another user: not a word back
+using Clock = std::chrono::steady_clock;
+constexpr auto kIdleLimit = std::chrono::seconds(5);
+constexpr size_t kMaxWaiting = 64;  // connections whose request has not come
+constexpr int kMaxInFlight = 64;    // requests handed on and not yet ended
+constexpr auto kFirstBackOff = std::chrono::milliseconds(10);
+constexpr auto kLastBackOff = std::chrono::seconds(1);
+
+std::atomic<int> g_inFlight{0};
+
+// Reads the request of a connection that has one waiting; null when it is
+// not a well-formed request of this user (the connection is then dropped).
+std::shared_ptr<tw::dos::IncomingRequest> ReadRequest(Fd conn) {
   Request rq{};
   std::vector<Fd> fds;
-  if (!RecvPacket(conn.get(), &rq, sizeof rq, &fds) || rq.magic != kMagic) return;
+  if (!RecvPacket(conn.get(), &rq, sizeof rq, &fds, MSG_DONTWAIT) || rq.magic != kMagic)
+    return nullptr;
   size_t wanted = (rq.hasMem[0] ? 1 : 0) + (rq.hasMem[1] ? 1 : 0);
-  if (fds.size() != wanted) return;
+  if (fds.size() != wanted) return nullptr;
 
   tw::dos::EndpointRequest in;
   in.op = rq.op;
@@ -157,27 +180,87 @@ void Serve(Fd conn, const tw::dos::EndpointServer& serve) {
   in.msg = rq.msg;
   PVOID blocks[2] = {nullptr, nullptr};
   size_t next = 0;
+  bool whole = true;
   for (int i = 0; i < 2; ++i) {
     in.param[i] = reinterpret_cast<PVOID>(static_cast<uintptr_t>(rq.mp[i]));
     if (!rq.hasMem[i]) continue;
     // The offset comes from the peer: it must point into the block.
     blocks[i] = tw::dos::AdoptGivenMemory(fds[next++].release(), rq.flag[i], rq.offset[i]);
     in.param[i] = blocks[i] ? static_cast<char*>(blocks[i]) + rq.offset[i] : nullptr;
+    whole = whole && blocks[i];
   }
-  tw::dos::IncomingRequest incoming(conn.get(), in, blocks[0], blocks[1]);
-  serve(incoming);
+  auto out = std::make_shared<tw::dos::IncomingRequest>(conn.release(), in, blocks[0], blocks[1]);
+  // A block that could not be taken in drops the request (and, with it,
+  // the other block).
+  return whole ? out : nullptr;
 }
 
+struct Waiting {
+  Fd fd;
+  Clock::time_point deadline;
+};
+
 void Listen(Fd server, tw::dos::EndpointServer serve) {
+  std::vector<Waiting> waiting;
+  Clock::time_point acceptAgain{};
+  auto backOff = kFirstBackOff;
+  std::vector<pollfd> pfds;
   for (;;) {
-    int c = accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;
+    Clock::time_point now = Clock::now();
+    bool accepting = now >= acceptAgain && waiting.size() < kMaxWaiting &&
+                     g_inFlight.load(std::memory_order_relaxed) < kMaxInFlight;
+    pfds.clear();
+    for (const Waiting& w : waiting) pfds.push_back({w.fd.get(), POLLIN, 0});
+    if (accepting) pfds.push_back({server.get(), POLLIN, 0});
+
+    Clock::time_point wake = Clock::time_point::max();
+    for (const Waiting& w : waiting) wake = std::min(wake, w.deadline);
+    if (!accepting) {
+      // Full: look again soon, when a request may have ended.
+      wake = std::min(wake, std::max(acceptAgain, now + kFirstBackOff));
     }
-    // One thread per request: one whose work runs a modal loop must not
-    // hold up the others.
-    std::thread([c, serve] { Serve(Fd(c), serve); }).detach();
+    int ms = -1;
+    if (wake != Clock::time_point::max())
+      ms = static_cast<int>(std::clamp<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
+    int n = poll(pfds.data(), pfds.size(), ms);
+    if (n < 0 && errno != EINTR) {
+      std::this_thread::sleep_for(kFirstBackOff);  // ENOMEM: try again
+      continue;
+    }
+    now = Clock::now();
+
+    // Requests that came, and connections that ended or waited too long.
+    std::vector<Waiting> still;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+      short ev = n > 0 ? pfds[i].revents : 0;
+      if (ev & POLLIN) {
+        if (auto rq = ReadRequest(std::move(waiting[i].fd))) serve(std::move(rq));
+      } else if (!(ev & (POLLHUP | POLLERR | POLLNVAL)) && now < waiting[i].deadline) {
+        still.push_back(std::move(waiting[i]));
+      }
+    }
+    waiting.swap(still);
+
+    if (!accepting || n <= 0 || !(pfds.back().revents & POLLIN)) continue;
+    while (waiting.size() < kMaxWaiting) {
+      int c = accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (c < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+          // Out of descriptors or memory: wait a little, more each time,
+          // while idle connections time out and requests end.
+          acceptAgain = now + backOff;
+          backOff =
+              std::min(backOff * 2, std::chrono::duration_cast<decltype(backOff)>(kLastBackOff));
+        }
+        break;
+      }
+      backOff = kFirstBackOff;
+      Fd conn(c);
+      if (!PeerIsUs(conn.get(), nullptr)) continue;  // another user: not a word back
+      waiting.push_back({std::move(conn), now + kIdleLimit});
+    }
   }
 }
 
@@ -229,7 +312,26 @@ Fd Connect(const Endpoint& ep) {
 
 namespace tw::dos {
 
+IncomingRequest::IncomingRequest(int conn, const EndpointRequest& rq, PVOID block0, PVOID block1)
+    : conn_(conn), rq_(rq), blocks_{block0, block1} {
+  g_inFlight.fetch_add(1, std::memory_order_relaxed);
+}
+
+IncomingRequest::~IncomingRequest() {
+  for (PVOID b : blocks_) DosFreeMem(b);
+  close(conn_);
+  g_inFlight.fetch_sub(1, std::memory_order_relaxed);
+}
+
+PVOID IncomingRequest::takeBlock(int i) {
+  std::lock_guard g(m_);
+  PVOID b = blocks_[i];
+  blocks_[i] = nullptr;
+  return b;
+}
+
 void IncomingRequest::reply(EndpointReply rp) {
+  std::lock_guard g(m_);
   if (replied_) return;
   replied_ = true;
   Reply out{};
@@ -238,7 +340,8 @@ void IncomingRequest::reply(EndpointReply rp) {
   out.value = rp.value;
   out.pid = static_cast<uint32_t>(CurrentProcessId());
   out.tid = static_cast<uint32_t>(rp.tid);
-  SendPacket(conn_, &out, sizeof out, {});
+  // Never waits: a caller that does not read its answer holds up nobody.
+  SendPacket(conn_, &out, sizeof out, {}, MSG_DONTWAIT);
 }
 
 bool AskEndpoints(ULONG tag, const EndpointRequest& in, EndpointReply* out) {
@@ -294,7 +397,7 @@ bool OpenEndpoint(ULONG tag, EndpointServer serve) {
     if (s.get() < 0) return;
     unlink(path.c_str());  // left by an ended process that had our pid
     if (bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(s.get(), 16) != 0)
+        listen(s.get(), 64) != 0 || fcntl(s.get(), F_SETFL, O_NONBLOCK) != 0)
       return;
     // Never destroyed: requests may still be served while the process ends.
     static const std::string* endpoint = new std::string(path);

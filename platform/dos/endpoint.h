@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "platform/bsedos.h"
 
@@ -30,31 +32,38 @@ struct EndpointReply {
   TID tid = 0;
 };
 
-// One request that came in. Served on a thread of its own, so a request
-// whose work runs a modal loop holds up no other.
+// One request that came in. The endpoint's thread hands it to the server,
+// which must not block: work that takes time (a window procedure that may
+// run a modal loop) goes elsewhere with the request, and answers from there.
+// The request owns its connection and the blocks that came with it; both
+// go when the last reference to it does.
 class IncomingRequest {
  public:
-  IncomingRequest(int conn, const EndpointRequest& rq, PVOID block0, PVOID block1)
-      : conn_(conn), rq_(rq), blocks_{block0, block1} {}
+  IncomingRequest(int conn, const EndpointRequest& rq, PVOID block0, PVOID block1);
+  ~IncomingRequest();
   IncomingRequest(const IncomingRequest&) = delete;
   IncomingRequest& operator=(const IncomingRequest&) = delete;
 
   const EndpointRequest& request() const { return rq_; }
-  // The block that came with param[i] (null when none came): this process's
-  // memory now, freed with DosFreeMem.
+  // The block that came with param[i] (null when none came): freed with the
+  // request unless taken.
   PVOID block(int i) const { return blocks_[i]; }
-  // Answers the caller, once; the caller waits until then. A request that
-  // ends without an answer counts as refused.
+  // Takes the block of param[i] out of the request: the caller frees it
+  // with DosFreeMem.
+  PVOID takeBlock(int i);
+  // Answers the caller, once, from any thread; the caller waits until then.
+  // A request that ends without an answer counts as refused.
   void reply(EndpointReply rp);
 
  private:
+  std::mutex m_;
   int conn_;
   bool replied_ = false;
   EndpointRequest rq_;
   PVOID blocks_[2];
 };
 
-using EndpointServer = std::function<void(IncomingRequest&)>;
+using EndpointServer = std::function<void(std::shared_ptr<IncomingRequest>)>;
 
 // Opens this process's endpoint under tag; serve answers each request.
 // Once per process: later calls do nothing and answer whether the first

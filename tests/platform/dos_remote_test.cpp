@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -31,6 +34,7 @@ constexpr PCSZ kName = "\\sharemem\\TW_PEER";
 constexpr ULONG kCopy = WM_USER + 1;         // copy mp1's string into the block; answer its length
 constexpr ULONG kCount = WM_USER + 2;        // count posted messages in the block
 constexpr ULONG kStillMapped = WM_USER + 3;  // is the last mp1 still mapped here?
+constexpr ULONG kLength = WM_USER + 4;  // strlen of mp1, read as the program reads a file string
 constexpr ULONG kNotMapped = 0xFFFF;
 
 // The peer's layout of the named block.
@@ -60,6 +64,7 @@ MRESULT EXPENTRY PeerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(std::strlen(static_cast<char*>(mp1)));
     case kCount: ++g_peer->posted; return nullptr;
     case kStillMapped: return MRFROMLONG(tw::dos::IsRegisteredMemory(g_lastMp1) ? 1 : 0);
+    case kLength: return MRFROMLONG(mp1 ? std::strlen(static_cast<char*>(mp1)) : 0);
     case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr); return nullptr;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -78,6 +83,15 @@ bool WaitFor(const std::function<bool()>& pred, int ms = 10000) {
 TEST(RemotePeer, Serve) {
   if (!std::getenv("TW_REMOTE_PEER") || std::getenv("TW_REMOTE_HWND_FILE"))
     GTEST_SKIP() << "runs as the peer process only";
+  if (const char* spare = std::getenv("TW_REMOTE_SPARE_FDS")) {
+    // A small descriptor table: this many beyond those open now.
+    int open = static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                              std::filesystem::directory_iterator()));
+    rlimit rl{};
+    getrlimit(RLIMIT_NOFILE, &rl);
+    rl.rlim_cur = static_cast<rlim_t>(open + std::atoi(spare));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+  }
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   ASSERT_TRUE(WinRegisterClass(hab, "TWPeer", PeerProc, 0, 0));
@@ -154,11 +168,56 @@ TEST(RemoteChannel, OpensWithTheGuiQueueNotWithSharedMemory) {
   EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// What the peer holds now: open descriptors, mappings, threads.
+struct Holdings {
+  size_t fds = 0, maps = 0, threads = 0;
+};
+Holdings HoldingsOf(pid_t pid) {
+  Holdings h;
+  std::string proc = "/proc/" + std::to_string(pid);
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(proc + "/fd")) ++h.fds;
+  std::ifstream maps(proc + "/maps");
+  for (std::string line; std::getline(maps, line);) ++h.maps;
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) h.threads = std::stoul(line.substr(8));
+  return h;
+}
+
+// A connection to the peer's endpoint that says nothing.
+int ConnectIdle(const std::string& dir, pid_t peer) {
+  std::string path;
+  for (auto& e : std::filesystem::directory_iterator(dir + "/tunewell")) {
+    std::string name = e.path().filename();
+    if (name.rfind("ch-", 0) == 0 &&
+        name.find("-" + std::to_string(peer) + ".sock") != std::string::npos)
+      path = e.path();
+  }
+  int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  if (path.empty() || connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
 class Remote : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start({}); }
+  void Start(std::vector<std::string> env) {
+    if (peer_ > 0) {
+      kill(peer_, SIGKILL);
+      waitpid(peer_, nullptr, 0);
+      peer_ = -1;
+    }
+    if (view_) DosFreeMem(view_);
+    view_ = nullptr;
     setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-    peer_ = SpawnPeer("Serve", {"XDG_RUNTIME_DIR=" + dir_.path()});
+    env.push_back("XDG_RUNTIME_DIR=" + dir_.path());
+    peer_ = SpawnPeer("Serve", env);
     ASSERT_GT(peer_, 0);
 
     ASSERT_TRUE(WaitFor([&] {
@@ -173,6 +232,16 @@ class Remote : public ::testing::Test {
       waitpid(peer_, nullptr, 0);
     }
     if (view_) DosFreeMem(view_);
+  }
+  bool PeerAlive() { return peer_ > 0 && waitpid(peer_, nullptr, WNOHANG) == 0; }
+  // Gives a block holding text to the peer, the way a second copy hands a file over.
+  PVOID Given(const char* text) {
+    PVOID pb = nullptr;
+    if (DosAllocSharedMem(&pb, nullptr, 64, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE) != NO_ERROR)
+      return nullptr;
+    DosGiveSharedMem(pb, static_cast<PID>(peer_), PAG_WRITE);
+    std::strcpy(static_cast<char*>(pb), text);
+    return pb;
   }
   int WaitPeer() {
     int status = -1;
@@ -215,7 +284,8 @@ TEST_F(Remote, SendBlocksUntilHandledAndCarriesGivenMemory) {
   PVOID kept = nullptr;
   ASSERT_EQ(DosAllocSharedMem(&kept, nullptr, 32, PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE), NO_ERROR);
   ASSERT_EQ(DosGiveSharedMem(kept, pid + 100000, PAG_WRITE), NO_ERROR);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd_, kCopy, kept, nullptr)), kNotMapped);
+  EXPECT_EQ(WinSendMsg(hwnd_, kCopy, kept, nullptr), nullptr) << "a bare address is refused";
+  EXPECT_STREQ(const_cast<char*>(block()->copied), "C:\\music\\a.mp3") << "the procedure never ran";
   EXPECT_EQ(DosFreeMem(kept), NO_ERROR);
 
   // Posted messages arrive in order, and the call does not wait.
@@ -268,6 +338,90 @@ TEST_F(Remote, AnotherUserReachesNothing) {
   TID tid = 0;
   EXPECT_TRUE(WinQueryWindowProcess(hwnd_, &pid, &tid));
   EXPECT_EQ(block()->posted, 0u);
+}
+
+// A hostile peer of the same user: whatever it sends, the receiver stays
+// up, takes the next hand-off and keeps nothing.
+TEST_F(Remote, NumbersWhereAPointerCouldBeAreRefused) {
+  PVOID pb = Given("\"C:\\a.mp3");
+  ASSERT_NE(pb, nullptr);
+  struct Case {
+    PVOID mp1, mp2;
+  } cases[] = {
+      {reinterpret_cast<PVOID>(0x10), nullptr},
+      {reinterpret_cast<PVOID>(0x7fff0000dead), nullptr},
+      {pb, reinterpret_cast<PVOID>(0x20)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WinSendMsg(hwnd_, kLength, c.mp1, c.mp2), nullptr) << c.mp1 << " " << c.mp2;
+    EXPECT_FALSE(WinPostMsg(hwnd_, kLength, c.mp1, c.mp2)) << c.mp1 << " " << c.mp2;
+  }
+  EXPECT_TRUE(PeerAlive());
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd_, kLength, pb, nullptr)), 9u) << "the next hand-off arrives";
+  DosFreeMem(pb);
+}
+
+TEST_F(Remote, MemoryOfPostedMessagesIsReleasedOnceDispatched) {
+  // One round first, so that lazily made parts of the peer are there.
+  PVOID first = Given("x");
+  ASSERT_TRUE(WinPostMsg(hwnd_, kCount, first, nullptr));
+  DosFreeMem(first);
+  ASSERT_TRUE(WaitFor([&] { return block()->posted == 1; }));
+  WinSendMsg(hwnd_, kCount, nullptr, nullptr);
+  Holdings before = HoldingsOf(peer_);
+
+  constexpr int kPosts = 100;
+  for (int i = 0; i < kPosts; ++i) {
+    PVOID pb = Given("\"C:\\song.mp3");
+    ASSERT_NE(pb, nullptr);
+    ASSERT_TRUE(WinPostMsg(hwnd_, kCount, pb, nullptr));
+    DosFreeMem(pb);
+  }
+  ASSERT_TRUE(WaitFor([&] { return block()->posted == 2 + kPosts; }));
+  WinSendMsg(hwnd_, kCount, nullptr, nullptr);  // the last post has been dispatched
+  Holdings after = HoldingsOf(peer_);
+  EXPECT_LE(after.fds, before.fds + 2);
+  EXPECT_LE(after.maps, before.maps + 4);
+}
+
+TEST_F(Remote, IdleConnectionsAndAFullDescriptorTableStopNothing) {
+  Start({"TW_REMOTE_SPARE_FDS=24"});
+  Holdings before = HoldingsOf(peer_);
+  // More idle connections than the peer has descriptors to spare: it must
+  // neither start a thread for each nor stop listening once accept fails.
+  std::vector<int> idle;
+  for (int i = 0; i < 48; ++i) {
+    int s = ConnectIdle(dir_.path(), peer_);
+    if (s >= 0) idle.push_back(s);
+  }
+  ASSERT_GE(idle.size(), 30u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(HoldingsOf(peer_).threads, before.threads + 2);
+
+  // Answered once the idle ones have timed out (the listener backs off
+  // meanwhile, and goes on).
+  PID pid = 0;
+  TID tid = 0;
+  EXPECT_TRUE(WinQueryWindowProcess(hwnd_, &pid, &tid));
+  // The peer has closed every idle connection.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (int& s : idle) {
+          char c;
+          if (s >= 0 && recv(s, &c, 1, MSG_DONTWAIT) == 0) {
+            close(s);
+            s = -1;
+          }
+        }
+        return std::all_of(idle.begin(), idle.end(), [](int s) { return s < 0; });
+      },
+      20000));
+  for (int s : idle)
+    if (s >= 0) close(s);
+  PVOID pb = Given("\"C:\\b.mp3");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd_, kLength, pb, nullptr)), 9u);
+  DosFreeMem(pb);
+  EXPECT_TRUE(PeerAlive());
 }
 
 }  // namespace
