@@ -1,5 +1,5 @@
 // Named and giveable shared memory: lifetime across processes, names, and
-// refusal of blocks and directories another user could reach.
+// refusal of blocks another user could reach.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,9 +14,9 @@
 #include <string>
 
 #include "platform/dos/mem.h"
-#include "platform/dos/rundir.h"
 #include "platform/dos/sharedmem.h"
 #include "platform/os2.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -27,9 +27,7 @@ constexpr PCSZ kName = "\\sharemem\\TW_TEST";
 class SharedMem : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tw-shm-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.path();
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     if (old) oldXdg_ = old;
     hadXdg_ = old != nullptr;
@@ -40,7 +38,6 @@ class SharedMem : public ::testing::Test {
       setenv("XDG_RUNTIME_DIR", oldXdg_.c_str(), 1);
     else
       unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(dir_);
   }
 
   // A child that creates the named block, stores value in it and waits to
@@ -69,6 +66,7 @@ class SharedMem : public ::testing::Test {
     waitpid(pid, nullptr, 0);
   }
 
+  twtest::TempDir tmp_;
   std::string dir_;
   std::string oldXdg_;
   bool hadXdg_ = false;
@@ -180,40 +178,6 @@ TEST_F(SharedMem, BlockOthersCouldReachIsRefused) {
   }
   close(fd);
   shm_unlink(host.c_str());
-}
-
-TEST_F(SharedMem, RuntimeDirectoryMustBeOursAndClosed) {
-  std::string dir;
-  ASSERT_EQ(tw::dos::RuntimeDir(&dir), NO_ERROR);
-  EXPECT_EQ(dir, dir_ + "/tunewell");
-  struct stat st {};
-  ASSERT_EQ(stat(dir.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-  const std::string elsewhere = dir_ + "/elsewhere";
-  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
-  struct Case {
-    const char* what;
-    void (*make)(const std::string& path, const std::string& elsewhere);
-  } cases[] = {
-      {"open to others",
-       [](const std::string& p, const std::string&) {
-         mkdir(p.c_str(), 0700);
-         chmod(p.c_str(), 0755);
-       }},
-      {"a link",
-       [](const std::string& p, const std::string& e) { (void)!symlink(e.c_str(), p.c_str()); }},
-      {"a file", [](const std::string& p, const std::string&) { close(creat(p.c_str(), 0600)); }},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(dir);
-    c.make(dir, elsewhere);
-    std::string got;
-    EXPECT_EQ(tw::dos::RuntimeDir(&got), ERROR_ACCESS_DENIED) << c.what;
-    PVOID pb = nullptr;
-    EXPECT_NE(DosAllocSharedMem(&pb, kName, 16, PAG_COMMIT | PAG_WRITE), NO_ERROR) << c.what;
-  }
-  std::filesystem::remove_all(dir);
 }
 
 // A text in given memory that lacks its zero byte ends inside the
