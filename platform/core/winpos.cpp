@@ -128,6 +128,11 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
       if (w->cx != cx || w->cy != cy) what |= tw::kChangeGeometry;
       w->cx = cx;
       w->cy = cy;
+      // A size given to a minimized window is the one it gets on restore.
+      if (w->minimized) {
+        SetWord(*w, QWS_CXRESTORE, static_cast<USHORT>(cx));
+        SetWord(*w, QWS_CYRESTORE, static_cast<USHORT>(cy));
+      }
     }
     if (fl & SWP_ZORDER) {
       if (std::vector<HWND>* sib = ChildList(w->parent)) {

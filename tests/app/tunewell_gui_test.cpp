@@ -219,6 +219,23 @@ TEST_F(Tunewell, MinimizeRestoresTheSizeOfTheView) {
   }
 }
 
+TEST_F(Tunewell, StartedMinimizedItRestoresToTheSizeOfTheView) {
+  for (BOOL fMini : {TRUE, FALSE}) {
+    SetUp();
+    GenOptions.fMiniView = fMini;
+    GenOptions.fMinimized = TRUE;
+    Load();
+    Settle();
+    EXPECT_TRUE(Pos().fl & SWP_MINIMIZE);
+    WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE);
+    Settle();
+    EXPECT_EQ(Pos().cx, 326);
+    EXPECT_EQ(Pos().cy, fMini ? 74 : 110) << (fMini ? "mini view" : "full view");
+    WinDestroyWindow(hwnd);
+    hwnd = 0;
+  }
+}
+
 TEST_F(Tunewell, DeleteAsksAndRemovesOnlyOnYes) {
   Load();
   std::vector<tw::MessageBoxRequest> asked;

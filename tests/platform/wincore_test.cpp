@@ -258,6 +258,22 @@ TEST_F(Core, MinimizeAndRestoreUseTheRestoreSize) {
   EXPECT_EQ(swp.y, 20);
 }
 
+// A window started minimized and sized again meanwhile (the program
+// switches its view) comes back at the latest size.
+TEST_F(Core, LatestSizeGivenWhileMinimizedIsTheRestoreSize) {
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "f", WS_VISIBLE, 10, 20, 326, 74, 0,
+                               HWND_TOP, 100, nullptr, nullptr);
+  ASSERT_NE(frame, 0u);
+  WinSetWindowPos(frame, HWND_TOP, 10, 20, 326, 74, SWP_SIZE | SWP_MOVE | SWP_MINIMIZE);
+  WinSetWindowPos(frame, HWND_TOP, 10, 20, 326, 110, SWP_SIZE | SWP_MOVE);
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE);
+  SWP swp;
+  WinQueryWindowPos(frame, &swp);
+  EXPECT_FALSE(swp.fl & SWP_MINIMIZE);
+  EXPECT_EQ(swp.cx, 326);
+  EXPECT_EQ(swp.cy, 110);
+}
+
 TEST_F(Core, UpdateRegionsAndPaint) {
   HWND parent = Recorder::Create(HWND_OBJECT, 1);
   HWND child = WinCreateWindow(parent, "TWTestRecorder", "", WS_VISIBLE, 10, 10, 20, 20, parent,
