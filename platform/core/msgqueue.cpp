@@ -415,6 +415,7 @@ HMQ WinCreateMsgQueue(HAB, LONG) {
   be.messageQueueCreated(gui);
   // Other copies of the program reach this process's windows from now on.
   if (gui) StartWindowChannel();
+  if (gui) StartStopSignals();
   return q->hmq;
 }
 

@@ -124,6 +124,9 @@ bool ServeSent(const std::shared_ptr<Queue>& q);
 // with the GUI thread's message queue; false for a handle no other process
 // owns.
 void StartWindowChannel();
+// Stop signals of the host close the main windows (stop.cpp); started with
+// the GUI thread's message queue.
+void StartStopSignals();
 bool RemoteSend(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* result);
 bool RemotePost(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 bool RemoteQueryProcess(HWND hwnd, PID* pid, TID* tid);
