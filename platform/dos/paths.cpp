@@ -62,20 +62,30 @@ bool StripRoot(const Components& root, const Components& full, Components* rest)
   return true;
 }
 
-std::string WorkingDir() {
+// The host's working directory; an error when it cannot be had (longer
+// than the host's path limit, or removed), never a stand-in.
+APIRET WorkingDir(std::string* out) {
   char buf[PATH_MAX];
-  if (getcwd(buf, sizeof buf)) return buf;
-  return "/";
+  if (!getcwd(buf, sizeof buf))
+    return errno == ERANGE ? ERROR_FILENAME_EXCED_RANGE : ErrnoToApiret(errno);
+  *out = buf;
+  return NO_ERROR;
 }
 
 // Current directory of drive d (lock held). The current drive follows the
 // host's working directory, so a chdir elsewhere in the process is seen.
-Components CurrentComponents(DriveState& s, int d) {
+APIRET CurrentComponents(DriveState& s, int d, Components* out) {
   if (d == s.cur) {
+    std::string cwd;
+    if (APIRET rc = WorkingDir(&cwd)) return rc;
     Components rest;
-    if (StripRoot(HostComponents(s.root[d]), HostComponents(WorkingDir()), &rest)) return rest;
+    if (StripRoot(HostComponents(s.root[d]), HostComponents(cwd), &rest)) {
+      *out = std::move(rest);
+      return NO_ERROR;
+    }
   }
-  return s.dir[d];
+  *out = s.dir[d];
+  return NO_ERROR;
 }
 
 std::string HostOf(const std::string& root, const Components& comps) {
@@ -100,7 +110,9 @@ APIRET Resolve(DriveState& s, std::string_view path, int* drive, Components* com
   }
   if (s.root[d].empty()) return ERROR_NOT_READY;
   comps->clear();
-  if (path.empty() || (path[0] != '\\' && path[0] != '/')) *comps = CurrentComponents(s, d);
+  if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
+    if (APIRET rc = CurrentComponents(s, d, comps)) return rc;
+  }
   AddComponents(path, comps);
   *drive = d;
   return NO_ERROR;
@@ -143,7 +155,11 @@ APIRET DriveToHost(std::string_view path, std::string* host) {
 
 std::string HostToDrive(std::string_view host) {
   std::string abs(host);
-  if (abs.empty() || abs[0] != '/') abs = WorkingDir() + "/" + abs;
+  if (abs.empty() || abs[0] != '/') {
+    std::string cwd;
+    if (WorkingDir(&cwd) != NO_ERROR) return std::string();  // names no file
+    abs = cwd + "/" + abs;
+  }
   Components full = HostComponents(abs);
   DriveState& s = State();
   std::lock_guard lock(s.m);
@@ -189,7 +205,9 @@ APIRET DosSetDefaultDisk(ULONG disknum) {
   std::lock_guard lock(s.m);
   int d = static_cast<int>(disknum) - 1;
   if (d == s.cur) return NO_ERROR;
-  if (!s.root[s.cur].empty()) s.dir[s.cur] = CurrentComponents(s, s.cur);
+  if (!s.root[s.cur].empty()) {
+    if (APIRET rc = CurrentComponents(s, s.cur, &s.dir[s.cur])) return rc;
+  }
   // Like a drive that is not ready: it can be chosen, but every path on it
   // fails; the host's working directory stays where it was.
   if (s.root[d].empty()) {
@@ -247,8 +265,10 @@ APIRET DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf) {
   std::lock_guard lock(s.m);
   int d = disknum == 0 ? s.cur : static_cast<int>(disknum) - 1;
   if (s.root[d].empty()) return ERROR_NOT_READY;
+  Components comps;
+  if (APIRET rc = CurrentComponents(s, d, &comps)) return rc;
   std::string out;
-  for (const auto& c : CurrentComponents(s, d)) {
+  for (const auto& c : comps) {
     if (!out.empty()) out += '\\';
     out += c;
   }

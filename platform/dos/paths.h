@@ -15,12 +15,16 @@ namespace tw::dos {
 // "rel" (the last three resolved against the current drive and directories);
 // '\' and '/' both separate; "." and ".." are folded (never above the drive's
 // root). Errors: ERROR_NOT_READY for a drive without mapping,
-// ERROR_INVALID_DRIVE for a character that names no drive.
+// ERROR_INVALID_DRIVE for a character that names no drive; for a path
+// relative to the current directory of the current drive while the host's
+// working directory cannot be had (longer than the host's path limit),
+// ERROR_FILENAME_EXCED_RANGE (never a stand-in such as "/").
 APIRET DriveToHost(std::string_view path, std::string* host);
 
 // Host path to drive form. A relative host path is first made absolute
 // against the working directory. The drive whose root is the longest prefix
-// wins; C: (the root) takes everything else.
+// wins; C: (the root) takes everything else. A relative path while the
+// working directory cannot be had gives "", which names no file.
 std::string HostToDrive(std::string_view host);
 
 // False for a host path that drive form cannot hold: a '\' inside a host

@@ -107,6 +107,34 @@ TEST_F(Paths, CurrentDirectoryFollowsTheProcess) {
   }
 }
 
+// Working in a directory longer than the host's path limit: relative names
+// fail, and nothing takes "/" for the current directory (a profile opened by
+// its relative name would be read and written at the root).
+TEST_F(Paths, WorkingDirectoryBeyondThePathLimitFailsClearly) {
+  const std::string step(200, 'd');
+  size_t depth = 0;
+  for (; depth * (step.size() + 1) <= PATH_MAX + 200; ++depth) {
+    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(step.c_str()), 0);
+  }
+  char buf[PATH_MAX];
+  ASSERT_EQ(getcwd(buf, sizeof buf), nullptr) << "the directory is within the limit";
+
+  std::string host;
+  EXPECT_EQ(DriveToHost("Tunewell.INI", &host), ERROR_FILENAME_EXCED_RANGE) << host;
+  EXPECT_EQ(HostToDrive("song.mp3"), "");
+  char dir[300];
+  ULONG cb = sizeof dir;
+  EXPECT_EQ(DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(dir), &cb), ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(PrfOpenProfile(0, "Tunewell.INI"), NULLHANDLE);
+  EXPECT_FALSE(std::filesystem::exists("/Tunewell.INI"));
+  // Absolute names still work.
+  EXPECT_EQ(DriveToHost("C:\\x", &host), NO_ERROR);
+  EXPECT_EQ(host, "/x");
+
+  for (size_t i = 0; i < depth; ++i) ASSERT_EQ(chdir(".."), 0);
+}
+
 TEST_F(Paths, DrivesKeepTheirOwnDirectories) {
   ASSERT_EQ(DosSetCurrentDir(HostToDrive(tmp.path()).c_str()), NO_ERROR);
   // Setting D:'s directory while C: is current only remembers it.
