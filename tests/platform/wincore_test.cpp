@@ -294,18 +294,30 @@ TEST_F(Core, UpdateRegionsAndPaint) {
   EXPECT_MESSAGES("the child still paints", {{2, WM_PAINT, 0, 0, false}});
 }
 
-TEST_F(Core, MessageBoxFromAnotherThreadUsesTheSeam) {
-  std::string seen;
-  tw::setMessageBoxAnswerer([&](const tw::MessageBoxRequest& r) {
-    seen = r.caption + "|" + r.text;
-    return static_cast<ULONG>(MBID_YES);
-  });
-  ULONG answer = 0;
+// A box asked for on a thread without windows is shown by the GUI thread:
+// the backend runs there while the asking thread waits for the answer.
+TEST_F(Core, MessageBoxFromAnotherThreadIsShownByTheGuiThread) {
+  struct Boxes : tw::WindowBackend {
+    ULONG messageBox(const tw::MessageBoxRequest& r) override {
+      shownOn = std::this_thread::get_id();
+      seen = r.caption + "|" + r.text;
+      return MBID_YES;
+    }
+    std::thread::id shownOn;
+    std::string seen;
+  };
+  auto owned = std::make_unique<Boxes>();
+  Boxes* boxes = owned.get();
+  tw::setWindowBackend(std::move(owned));
+  std::atomic<ULONG> answer{0};
   std::thread t([&] { answer = WinMessageBox(HWND_DESKTOP, 0, "text", "cap", 0, MB_YESNO); });
+  bool answered = twtest::PumpUntil(pm.hab, [&] { return answer != 0; });
   t.join();
-  tw::setMessageBoxAnswerer(nullptr);
+  EXPECT_TRUE(answered);
   EXPECT_EQ(answer, static_cast<ULONG>(MBID_YES));
-  EXPECT_EQ(seen, "cap|text");
+  EXPECT_EQ(boxes->seen, "cap|text");
+  EXPECT_EQ(boxes->shownOn, std::this_thread::get_id()) << "shown by the GUI thread";
+  tw::setWindowBackend(std::make_unique<tw::WindowBackend>());
 }
 
 TEST_F(Core, RunOnGuiThreadRunsThereAndWaits) {
