@@ -77,8 +77,8 @@ APIRET DosGetDateTime(PDATETIME pdt) {
   auto now = std::chrono::system_clock::now();
   time_t t = std::chrono::system_clock::to_time_t(now);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  struct tm tmv;
-  localtime_r(&t, &tmv);
+  struct tm tmv {};
+  if (!localtime_r(&t, &tmv) && !gmtime_r(&t, &tmv)) tmv = tm{};  // a time no calendar holds
   pdt->hours = static_cast<UCHAR>(tmv.tm_hour);
   pdt->minutes = static_cast<UCHAR>(tmv.tm_min);
   pdt->seconds = static_cast<UCHAR>(tmv.tm_sec);

@@ -359,7 +359,8 @@ QImage* EnsureImage(HWND hwnd) {
     if (!core::QueryWindowInfo(hwnd, &info)) return nullptr;
     ResizeImage(*rec, info.cx, info.cy);
   }
-  return &rec->image;
+  // An image too large to allocate stays null: nothing to draw on.
+  return rec->image.isNull() ? nullptr : &rec->image;
 }
 
 void UpdateScreen(HWND hwnd, const QRect& r) {

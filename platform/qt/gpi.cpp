@@ -103,7 +103,7 @@ bool Resolve(Objects& o, const PresSpace& ps, Target* t) {
     t->img = EnsureImage(ps.hwnd);
     t->hwnd = ps.hwnd;
   } else if (ps.bitmap) {
-    if (Bitmap* b = FindBitmap(o, ps.bitmap)) t->img = &b->img;
+    if (Bitmap* b = FindBitmap(o, ps.bitmap); b && !b->img.isNull()) t->img = &b->img;
   }
   if (t->img && ps.hasClip) {
     t->hasClip = true;
