@@ -3,6 +3,7 @@
 
 #include "platform/bsedos.h"
 #include "platform/pmbook.h"
+#include "platform/pmcnr.h"
 #include "platform/pmctl.h"
 #include "platform/pmdef.h"
 #include "platform/pmdlg.h"

@@ -5,6 +5,8 @@ set -e
 PKGS="build-essential cmake g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
 libclang-rt-14-dev qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick \
 mpg123 sox libsox-fmt-all clang-format"
+# The desktop's file icon in the queue view.
+PKGS="$PKGS adwaita-icon-theme"
 # The desktop entry's checks: its validator and the MIME database tool.
 PKGS="$PKGS desktop-file-utils shared-mime-info"
 # The window list on X11 (libxcb's EWMH helpers) and its end-to-end run: a

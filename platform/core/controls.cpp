@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/container.h"
 #include "platform/core/ctlimpl.h"
 #include "platform/core/wincore.h"
 
@@ -35,6 +36,7 @@ void RegisterControlClasses() {
     WinRegisterClass(0, WC_LISTBOX, ListBoxProc, 0, 0);
     WinRegisterClass(0, WC_MENU, MenuProc, 0, 0);
     WinRegisterClass(0, WC_NOTEBOOK, NotebookProc, 0, 0);
+    WinRegisterClass(0, WC_CONTAINER, ContainerProc, 0, 0);
   });
 }
 

@@ -209,6 +209,8 @@ class QtBackend : public WindowBackend {
     rec->widget = w;
     WinRec* r = rec.get();
     g_recs[hwnd] = std::move(rec);
+    // A frame's focus is its client's.
+    if (parentRec && parentRec->frame && info.id == FID_CLIENT && parent) parent->setFocusProxy(w);
     if (r->topLevel) w->setWindowTitle(QString::fromUtf8(info.text));
     // Only frames have decorations; other top-level windows are bare.
     if (r->topLevel && !r->frame && !r->control)

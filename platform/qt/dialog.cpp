@@ -35,10 +35,13 @@ void ApplyPresParams(HWND hwnd, QWidget* w) {
   if (core::QueryPresParam(hwnd, PP_FONTNAMESIZE, &v, false)) {
     // "8.Helv": the point size, then the face; every face is the layer's
     // sans-serif except the monospaced ones.
+    // The platform's small sizes ("8.Helv", its usual dialog font) are read
+    // as the size they were on its screens, never smaller than the layer's
+    // default font, so a window that asks for them stays readable.
     QFont f = DefaultFont();
     size_t dot = v.find('.');
     int size = atoi(v.c_str());
-    if (size > 0) f.setPointSize(size);
+    if (size > 0) f.setPixelSize(std::max(DefaultFont().pixelSize(), size * 96 / 72));
     std::string face = dot == std::string::npos ? "" : v.substr(dot + 1);
     if (face.find("Courier") != std::string::npos || face.find("Mono") != std::string::npos) {
       f.setFamily(QStringLiteral("DejaVu Sans Mono"));

@@ -168,12 +168,45 @@ HPOINTER AddPointer(Objects& o, QImage img, bool system) {
   return h;
 }
 
+// The layer's own file icon: a page with a folded corner.
+QImage OwnFileIcon() {
+  QImage img(16, 16, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  const QPointF page[] = {{2.5, 0.5}, {9.5, 0.5}, {13.5, 4.5}, {13.5, 15.5}, {2.5, 15.5}};
+  p.setPen(QColor(96, 96, 96));
+  p.setBrush(Qt::white);
+  p.drawPolygon(page, 5);
+  const QPointF fold[] = {{9.5, 0.5}, {9.5, 4.5}, {13.5, 4.5}};
+  p.setBrush(QColor(208, 208, 208));
+  p.drawPolygon(fold, 3);
+  p.setPen(QColor(160, 160, 160));
+  for (int y = 7; y <= 13; y += 2) p.drawLine(5, y, 11, y);
+  return img;
+}
+
+// The desktop's file icon from its icon theme (Adwaita where the desktop
+// names none), else the layer's own.
+QImage FileIcon() {
+  if (!core::IsGuiThread() || !QGuiApplication::instance()) return OwnFileIcon();
+  QString theme = QIcon::themeName();
+  if ((theme.isEmpty() || theme == QLatin1String("hicolor")) &&
+      QIcon::fallbackThemeName() != QLatin1String("Adwaita"))
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+  for (const char* name : {"text-x-generic", "unknown"}) {
+    QIcon icon = QIcon::fromTheme(QLatin1String(name));
+    QImage img = icon.isNull() ? QImage() : icon.pixmap(16, 16).toImage();
+    if (!img.isNull()) return img;
+  }
+  return OwnFileIcon();
+}
+
 // A plain picture for a system pointer where the style has none.
 QImage SystemPointerImage(LONG iptr) {
+  if (iptr == SPTR_FILE) return FileIcon();
   if (QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     QStyle::StandardPixmap sp = QStyle::SP_CustomBase;
     switch (iptr) {
-      case SPTR_FILE: sp = QStyle::SP_FileIcon; break;
       case SPTR_FOLDER: sp = QStyle::SP_DirIcon; break;
       case SPTR_APPICON: sp = QStyle::SP_DesktopIcon; break;
       default: break;
