@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/infozone.h"
+#include "display/queview.h"
 #include "mixer/mixer.h"
 #include "queue/handlecmd.h"
 #include "queue/songlist.h"
@@ -71,6 +72,39 @@ static void MinimizeWindow(HWND hwnd) {
                   SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_MINIMIZE);
   WinSetWindowUShort(hwnd, QWS_CYRESTORE, GenOptions.fMiniView ? CY_MINIVIEW : CY_FULLVIEW);
   WinSetWindowUShort(hwnd, QWS_CXRESTORE, CX_TUNEWELL);
+}
+
+// Opens the queue view, or brings the open one back and gives it the focus.
+static void ShowQueView(void) {
+  if (hwndQueView) {
+    HWND hwndFrame = WinQueryWindow(hwndQueView, QW_PARENT);
+    WinSetWindowPos(hwndFrame, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE);
+    WinSetFocus(HWND_DESKTOP, hwndFrame);
+    return;
+  }
+  FRAMECDATA fcd{sizeof(FRAMECDATA),
+                 FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                     FCF_SHELLPOSITION | FCF_TASKLIST,
+                 0, 0};
+  HWND hwndFrame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Queue View", 0, 0, 0, 0, 0,
+                                   HWND_DESKTOP, HWND_TOP, 0, &fcd, nullptr);
+  if (!hwndFrame) return;
+  SysFrameWndProc = WinSubclassWindow(hwndFrame, fnQueViewFrame);
+  WinSendMsg(hwndFrame, QVM_INIT, MPVOID, MPVOID);
+  // Visible from the start: the client fills the frame when it shows.
+  HWND hwndCnr = WinCreateWindow(
+      hwndFrame, WC_CONTAINER, nullptr,
+      WS_VISIBLE | CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY | CCS_MINIRECORDCORE, 0, 0, 0, 0,
+      hwndFrame, HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
+  if (!hwndCnr) {
+    WinDestroyWindow(hwndFrame);
+    return;
+  }
+  hwndQueView = hwndCnr;
+  SysCntWndProc = WinSubclassWindow(hwndCnr, fnQueView);
+  WinSendMsg(hwndCnr, QVM_INIT, MPVOID, MPVOID);
+  WinShowWindow(hwndFrame, TRUE);
+  WinSetFocus(HWND_DESKTOP, hwndFrame);
 }
 
 // A name of the drag information, whatever its length.
@@ -162,7 +196,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case IDB_NEXT: WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_NEXT)); return 0;
         case IDB_OPEN: OpenFile(hwnd, CMD_NEWSONG); return 0;
         case IDB_DELETE: DeleteSong(hwnd); return 0;
-        case IDB_VIEWQUEUE: return 0;  // the queue view joins here
+        case IDB_VIEWQUEUE: ShowQueView(); return 0;
         case IDB_SETTINGS:
           WinDlgBox(HWND_DESKTOP, hwnd, fnNoteBook, NULLHANDLE, DLG_NOTEBOOK, nullptr);
           return 0;

@@ -1,8 +1,26 @@
-// The queue view window's globals (the window itself comes later).
+// The queue view window: a decorated frame with a details container that
+// lists the play queue row for row, kept in step by the song list's
+// notifications, with popup menu 9001.
 #pragma once
 
 #include "platform/os2.h"
 
-extern HWND hwndQueView;  // the queue view's container, 0 while it is closed
-extern PFNWP SysFrameWndProc;
-extern PFNWP SysCntWndProc;
+// One row of the view. No record owns a text: pszIcon points into the song's
+// pszFile, pszPlayer is the song's.
+typedef struct stDETAIL_RECORD {
+  MINIRECORDCORE RecCore;
+  PSZ pszChKbs;   // the Information column: always "---"
+  PSZ pszPlayer;  // the song's player name
+} DETAIL_RECORD, *PDETAIL_RECORD;
+
+extern HWND hwndQueView;           // the queue view's container, 0 while it is closed
+extern DETAIL_RECORD* rcDataRoot;  // first row of the view's chain; null when empty
+extern PFNWP SysFrameWndProc;      // the frame class's procedure, replaced by fnQueViewFrame
+extern PFNWP SysCntWndProc;        // the container class's procedure, replaced by fnQueView
+
+// The container's procedure (subclass): QVM_INIT builds the rows, QVM_ADDSONG,
+// QVM_REMOVESONG and QVM_REMOVEALL follow the song list, QVM_QUERYTARGET asks
+// the frame, WM_CLOSE closes the view.
+MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The frame's procedure (subclass): the popup menu, the target row, drops.
+MRESULT EXPENTRY fnQueViewFrame(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -68,6 +68,13 @@
 #define IDM_MINIVIEW 213
 #define IDM_MINIMIZE 310
 
+// ---- Queue view: popup menu 9001 (901-905) ---------------------------------------
+#define IDM_PLAYNOW 901
+#define IDM_REMOVE 902
+#define IDM_APPENDSONG 903
+#define IDM_INSERTSONG 904
+#define IDM_CREATESONGLIST 905
+
 // ---- Window-list picker (dialog DLG_WINDOWLIST, 906-909) -------------------------
 #define IDG_WINDOWLIST 906  // group box "Select your Mixer"
 #define IDB_TASKSELECT 907  // "Select"

@@ -1,4 +1,5 @@
 // Menu 9000: the control window's popup menu, with its "Controls" submenu.
+// Menu 9001: the queue view's popup menu.
 #include <iterator>
 
 #include "platform/os2.h"
@@ -22,8 +23,19 @@ const TWMENUITEM aTunewellMenu[] = {
     {0, IDB_CLOSE, "Close", MIS_TEXT},
 };
 
+const TWMENUITEM aQueViewMenu[] = {
+    {0, IDM_PLAYNOW, "Play Now!", MIS_TEXT},
+    {0, IDM_REMOVE, "Remove", MIS_TEXT},
+    {0, 0, nullptr, MIS_SEPARATOR, MIA_DISABLED},
+    {0, IDM_APPENDSONG, "Append Song...", MIS_TEXT},
+    {0, IDM_INSERTSONG, "Insert Song...", MIS_TEXT},
+    {0, 0, nullptr, MIS_SEPARATOR, MIA_DISABLED},
+    {0, IDM_CREATESONGLIST, "Create SongList...", MIS_TEXT},
+};
+
 const TWMENUTEMPLATE aMenus[] = {
     {MENU_TUNEWELL, aTunewellMenu, std::size(aTunewellMenu)},
+    {MENU_QUEVIEW, aQueViewMenu, std::size(aQueViewMenu)},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 // context menu and the selection go back to the core.
 // Not done: views other than details, a split details view (the split bar
 // position is kept, not shown), CFA_BITMAPORICON and CFA_OWNER columns.
-#include "../core/container.h"
+#include "platform/core/container.h"
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 #include <unordered_map>
 
-#include "../core/controls.h"
-#include "qtinternal.h"
+#include "platform/core/controls.h"
+#include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 namespace {
