@@ -369,7 +369,10 @@ MRESULT FreeFields(HWND hwnd, PFIELDINFO* list, ULONG count) {
       auto it = c.fields.find(list[i]);
       if (it == c.fields.end() || it->second.inserted) return;
     }
-    for (ULONG i = 0; i < count; ++i) c.fields.erase(list[i]);
+    for (ULONG i = 0; i < count; ++i) {
+      if (c.settings.pFieldInfoLast == list[i]) c.settings.pFieldInfoLast = nullptr;
+      c.fields.erase(list[i]);
+    }
     ok = true;
   });
   return MRFROMLONG(ok);
@@ -396,8 +399,8 @@ MRESULT SetCnrInfo(HWND hwnd, const CNRINFO* ci, ULONG which) {
   WithCnr(hwnd, [&](Cnr& c) {
     // Records keep the order they were inserted in: no sort function.
     if ((which & CMA_PSORTRECORD) && ci->pSortRecord) return;
-    if ((which & CMA_PFIELDINFOLAST) && ci->pFieldInfoLast &&
-        ColumnIndex(c, ci->pFieldInfoLast) < 0)
+    // The last column of the left pane may be named before it is inserted.
+    if ((which & CMA_PFIELDINFOLAST) && ci->pFieldInfoLast && !c.fields.count(ci->pFieldInfoLast))
       return;
     if (which & CMA_CNRTITLE) c.settings.title = ci->pszCnrTitle ? ci->pszCnrTitle : "";
     if (which & CMA_FLWINDOWATTR) c.settings.flWindowAttr = ci->flWindowAttr;

@@ -130,6 +130,13 @@ class CnrTree : public QTreeView {
     QTreeView::mousePressEvent(e);
   }
 
+  // Taking the focus marks the first row as the cursor's without selecting it.
+  void focusInEvent(QFocusEvent* e) override {
+    if (!currentIndex().isValid() && model()->rowCount() > 0)
+      selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QTreeView::focusInEvent(e);
+  }
+
   void contextMenuEvent(QContextMenuEvent* e) override {
     QWidget* cnr = parentWidget();
     QPoint p = viewport()->mapTo(cnr, e->pos());

@@ -212,6 +212,11 @@ TEST_F(QueView, ColumnsShowNameTwiceDashesAndThePlayer) {
   Open();
   ASSERT_EQ(tree->model()->columnCount(), 4);
   const char* titles[] = {"Song Name", "File Name", "Information", "Player"};
+  EXPECT_FALSE(tree->isHeaderHidden());
+  CNRINFO ci{};
+  WinSendMsg(hwndQueView, CM_QUERYCNRINFO, &ci, MPFROMSHORT(sizeof ci));
+  EXPECT_EQ(ci.flWindowAttr, 0x8408u);
+  EXPECT_STREQ(ci.pszCnrTitle, "Songs currently in the play Queue");
   for (int c = 0; c < 4; ++c)
     EXPECT_EQ(tree->model()->headerData(c, Qt::Horizontal).toString().toStdString(), titles[c]);
   for (int r = 0; r < 3; ++r) {

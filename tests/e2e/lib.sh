@@ -173,6 +173,7 @@ click_button() {
     next) xu=41 ;;
     settings) xu=111 ;;
     mixer) xu=63 ;;
+    viewqueue) xu=95 ;;
     open) xu=127 ;;
     close) xu=143 ;;
     *) fail "unknown button $1" ;;
@@ -212,6 +213,11 @@ popup_item() {
     k=$((k + 1))
   done
   xdotool key Return
+}
+
+# The queue view's frame, by its title; empty when there is none.
+qv_window() {
+  xdotool search --onlyvisible --name '^Queue View$' 2>/dev/null | head -n 1
 }
 
 # Saves the screen as $TW_E2E_SHOTS/NAME.png when screenshots are asked for.
