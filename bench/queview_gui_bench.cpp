@@ -20,7 +20,7 @@
 namespace {
 
 void FreeStart(ULONG_PTR p) {
-  free(reinterpret_cast<void*>(p));
+  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
 }
 
 struct Panel {

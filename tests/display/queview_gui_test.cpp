@@ -33,7 +33,7 @@ namespace {
 
 std::atomic<ULONG> g_cThreads{0};
 void CountStart(ULONG_PTR p) {
-  free(reinterpret_cast<void*>(p));
+  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
   ++g_cThreads;
 }
 
