@@ -6,6 +6,7 @@
 #include "platform/pmcnr.h"
 #include "platform/pmctl.h"
 #include "platform/pmdef.h"
+#include "platform/pmdesk.h"
 #include "platform/pmdlg.h"
 #include "platform/pmdrg.h"
 #include "platform/pmgpi.h"

@@ -74,6 +74,15 @@ class WindowBackend {
   // An alarm (WA_*): the desktop's bell. GUI thread; the default is silent.
   virtual void alarm(ULONG type) { (void)type; }
 
+  // Assistive technology: a window's accessible name (shown as its tooltip
+  // too) or its accessible description. Called on the window's thread.
+  enum class AccessibleText { kName, kDescription };
+  virtual void accessibleText(HWND hwnd, AccessibleText what, const std::string& text) {
+    (void)hwnd;
+    (void)what;
+    (void)text;
+  }
+
   // Message boxes: called on the GUI thread (the core forwards requests from
   // other threads there). The default answers through the test seam.
   virtual ULONG messageBox(const MessageBoxRequest& req);

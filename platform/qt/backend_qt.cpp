@@ -309,6 +309,18 @@ class QtBackend : public WindowBackend {
     if (QApplication::instance()) QApplication::beep();
   }
 
+  void accessibleText(HWND hwnd, AccessibleText what, const std::string& text) override {
+    QWidget* w = WidgetOf(hwnd);
+    if (!w) return;
+    QString s = QString::fromUtf8(text);
+    if (what == AccessibleText::kName) {
+      w->setAccessibleName(s);
+      w->setToolTip(s);
+    } else {
+      w->setAccessibleDescription(s);
+    }
+  }
+
   ULONG messageBox(const MessageBoxRequest& req) override {
     if (!QGuiApplication::instance()) return WindowBackend::messageBox(req);
     return ShowMessageBox(req);
