@@ -11,6 +11,7 @@
 #include "queue/handlecmd.h"
 #include "queue/songlist.h"
 #include "resources/ids.h"
+#include "resources/mimetypes.h"
 #include "settings/notebook.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
@@ -26,6 +27,21 @@
 static const ULONG aulViewButtons[] = {IDB_NEXT,  IDB_STOP,   IDB_PLAY,      IDB_PREVIOUS,
                                        IDB_MIXER, IDB_DELETE, IDB_VIEWQUEUE, IDB_SETTINGS,
                                        IDB_OPEN,  IDB_CLOSE};
+
+// What screen readers call the buttons; their tooltips say the same.
+static const struct {
+  ULONG id;
+  PCSZ pszName;
+} aButtonNames[] = {{IDB_PREVIOUS, "Previous"},
+                    {IDB_PLAY, "Play"},
+                    {IDB_STOP, "Stop"},
+                    {IDB_NEXT, "Next"},
+                    {IDB_MIXER, "Mixer"},
+                    {IDB_DELETE, "Delete"},
+                    {IDB_VIEWQUEUE, "View Queue"},
+                    {IDB_SETTINGS, "Settings"},
+                    {IDB_OPEN, "Open"},
+                    {IDB_CLOSE, "Close"}};
 
 static BOOL isMixerConfigured(void) {
   return GenOptions.pszMixerExe && GenOptions.pszMixerExe[0];
@@ -107,6 +123,26 @@ static void ShowQueView(void) {
   WinSetFocus(HWND_DESKTOP, hwndFrame);
 }
 
+// Offers the desktop's media controls (media keys, the desktop's media
+// widget, playerctl): their requests arrive as the messages the buttons send.
+static void OpenMedia(HWND hwnd) {
+  MEDIASETUP Setup = {};
+  Setup.pszName = "tunewell";
+  Setup.pszIdentity = "Tunewell";
+  Setup.pszDesktopEntry = "tunewell";
+  Setup.pszMimeTypes = TW_MIME_TYPES;
+  Setup.msgPlay = {TWM_HANDLECMD, 0, MPFROMLONG(CMD_PLAY)};
+  Setup.msgStop = {TWM_HANDLECMD, 0, MPFROMLONG(CMD_STOP)};
+  Setup.msgNext = {TWM_HANDLECMD, 0, MPFROMLONG(CMD_NEXT)};
+  Setup.msgPrevious = {TWM_HANDLECMD, 0, MPFROMLONG(CMD_PREVIOUS)};
+  Setup.msgRaise = {TWM_RAISE, 0, 0};
+  Setup.msgQuit = {WM_COMMAND, MPFROMSHORT(IDB_CLOSE), 0};
+  Setup.msgOpen = {TWM_HANDLECMD, 0, MPFROMLONG(CMD_NEWSONG)};
+  Setup.msgLoop = {TWM_SETLOOP, 0, 0};
+  WinMediaOpen(hwnd, &Setup);
+  ReportMedia();
+}
+
 // A name of the drag information, whatever its length.
 static std::string QueryDragName(HSTR hstr) {
   std::string strName(DrgQueryStrNameLen(hstr) + 1, '\0');
@@ -164,6 +200,8 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                       ID_INFOZONE, nullptr, nullptr);
       if (!isMixerConfigured())
         WinSetWindowBits(WinWindowFromID(hwnd, IDB_MIXER), QWL_STYLE, 0, WS_VISIBLE);
+      for (const auto& b : aButtonNames)
+        WinSetAccessibleName(WinWindowFromID(hwnd, b.id), b.pszName);
       ULONG flPos = SWP_SIZE | SWP_MOVE | SWP_ACTIVATE;
       if (GenOptions.fMinimized) flPos |= SWP_MINIMIZE;
       // Placed in the view opposite to the saved one; the switch brings it back.
@@ -185,6 +223,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (GenOptions.fMiniView == 1)
         WinSendMsg(hwndPopup, MM_SETITEMATTR, MPFROM2SHORT(IDM_MINIVIEW, FALSE),
                    MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+      OpenMedia(hwnd);
       break;
     }
 
@@ -199,6 +238,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case IDB_VIEWQUEUE: ShowQueView(); return 0;
         case IDB_SETTINGS:
           WinDlgBox(HWND_DESKTOP, hwnd, fnNoteBook, NULLHANDLE, DLG_NOTEBOOK, nullptr);
+          ReportMedia();  // "Loop Queue" may have changed on the General page
           return 0;
         case IDB_MIXER: HandleMixer(hwnd); return 0;
         case IDM_MINIVIEW: SwitchView(hwnd, hwndPopup); return 0;
@@ -242,6 +282,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DM_DROP: DropFiles(hwnd, static_cast<PDRAGINFO>(PVOIDFROMMP(mp1))); break;
 
     case WM_CLOSE:
+      WinMediaClose();
       WinQueryWindowPos(hwnd, &swpWinPos);
       PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &swpWinPos, sizeof(SWP));
       PrfCloseProfile(hINIFile);
@@ -260,6 +301,19 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case TWM_HANDLECMD: HandleCmd(hwnd, mp1, LONGFROMMP(mp2)); break;
 
     case TWM_SESSIONEND: HandleCmd(hwnd, mp1, CMD_ENDED); break;
+
+    // The desktop asks for the panel: back from the task list, in front.
+    case TWM_RAISE:
+      WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
+                      SWP_RESTORE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+      return 0;
+
+    // "Loop Queue" set from the desktop, kept as the General page keeps it.
+    case TWM_SETLOOP:
+      GenOptions.fQueueLooping = LONGFROMMP(mp1) ? 1 : 0;
+      SaveINI();
+      ReportMedia();
+      return 0;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }

@@ -2,8 +2,10 @@
 // and elapsed time of the control window, drawn as an LCD panel.
 #include "display/infozone.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "resources/ids.h"
 #include "resources/strings.h"
@@ -164,6 +166,34 @@ void DrawQueNumber(HPS hps, SHORT v, bool fTotal) {
   }
 }
 
+// The display's texts for screen readers, kept up to date with what it
+// shows; the elapsed time also goes to the desktop's media controls.
+void Describe(HWND hwnd) {
+  static std::string strLast;
+  static LONG lLastSeconds = -4;
+  if (seconds != lLastSeconds) {
+    lLastSeconds = seconds;
+    WinMediaSetPosition(seconds);
+  }
+  std::string str = Text(pszFileName);
+  if (Text(pszPlayer)[0]) {
+    str += ", ";
+    str += Text(pszPlayer);
+  }
+  if (sStatus) str += sStatus == 1 ? ", PLAYING" : ", STOPPED";
+  CHAR sz[64];
+  snprintf(sz, sizeof sz, ", song %d of %d", sQueCur, sQueTot);
+  str += sz;
+  if (seconds >= 0) {
+    long lShown = seconds > lMaxSeconds ? lMaxSeconds : seconds;
+    snprintf(sz, sizeof sz, ", %ld:%02ld", lShown / 60, lShown % 60);
+    str += sz;
+  }
+  if (str == strLast) return;
+  strLast = str;
+  WinSetAccessibleDesc(hwnd, str.c_str());
+}
+
 void LoadGlyphs(HPS hps) {
   auto load = [hps](ULONG id) { return GpiLoadBitmap(hps, NULLHANDLE, id, 0, 0); };
   hbmpColon = load(BMP_COLON);
@@ -249,6 +279,7 @@ void Tick(HWND hwnd) {
   }
   if (sDirection != 0) ScrollStep(hps);
   WinReleasePS(hps);
+  Describe(hwnd);
 }
 
 void SetSong(HWND hwnd, PCSZ pszSong, PCSZ pszNewPlayer) {
@@ -284,6 +315,7 @@ void SetSong(HWND hwnd, PCSZ pszSong, PCSZ pszNewPlayer) {
   GpiQueryTextBox(hps, cch, psz, TXTBOX_COUNT, pntFileName);
   DecideScrolling();
   WinReleasePS(hps);
+  Describe(hwnd);
 }
 
 void SetQueue(HWND hwnd, MPARAM mp1, bool fTotal) {
@@ -292,6 +324,7 @@ void SetQueue(HWND hwnd, MPARAM mp1, bool fTotal) {
   HPS hps = WinGetPS(hwnd);
   DrawQueNumber(hps, v, fTotal);
   WinReleasePS(hps);
+  Describe(hwnd);
 }
 
 void SetScroll(HWND hwnd, MPARAM mp1) {
@@ -362,6 +395,7 @@ MRESULT EXPENTRY fnInfoZone(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       seconds = -3;
       sStatus = 2;
       WinInvalidateRect(hwnd, nullptr, FALSE);
+      Describe(hwnd);
       break;
 
     case IZM_SETSCROLL: SetScroll(hwnd, mp1); return MRVOID;

@@ -394,7 +394,32 @@ static MRESULT RemoveSong(HWND hwndIZ, LIST_DATA* pSong) {
   return 0;
 }
 
-MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
+// Next (fForward) or Previous would move: the same test as Step's.
+static BOOL CanStep(BOOL fForward) {
+  auto Neighbour = fForward ? NextOf : PreviousOf;
+  if (!Neighbour(pCurSong)) return FALSE;
+  if (Status == QS_SWITCHING) return pSongList && Neighbour(pSongList);
+  return TRUE;
+}
+
+void ReportMedia(void) {
+  MEDIASTATE State = {};
+  State.fPlaying = Status == QS_PLAYING || Status == QS_SWITCHING;
+  State.fCanPlay = rootSong != nullptr;
+  State.fCanNext = CanStep(TRUE);
+  State.fCanPrevious = CanStep(FALSE);
+  State.fLooping = GenOptions.fQueueLooping == 1;
+  if (pCurSong) {
+    RefreshSong(pCurSong);  // the player list may have changed since
+    State.idSong = reinterpret_cast<ULONG_PTR>(pCurSong);
+    State.pszFile = pCurSong->pszFile + 1;  // past the leading quote
+    State.pszTitle = FNOnly(pCurSong->pszFile);
+    if (pCurSong->pszPlayer != szNoPlayer) State.pszPlayer = pCurSong->pszPlayer;
+  }
+  WinMediaSetState(&State);
+}
+
+static MRESULT RunCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
   // Stop and the end notice come with the control window; everything else
   // updates the info zone of the control window the controller was given.
   HWND hwndMain = hwndControl ? hwndControl : hwnd;
@@ -440,6 +465,12 @@ MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
 
 void SetControlWindow(HWND hwnd) {
   hwndControl = hwnd;
+}
+
+MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
+  MRESULT mr = RunCmd(hwnd, pszNewSong, cmd);
+  if (cmd != CMD_CURSONG) ReportMedia();
+  return mr;
 }
 
 void QueryQueueState(QUEUE_STATE* pState) {

@@ -22,6 +22,11 @@ MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd);
 // when it is created and cleared when it closes.
 void SetControlWindow(HWND hwnd);
 
+// Tells the desktop's media controls the play state, the current song and
+// the loop option. HandleCmd does after every command; the control window
+// after the loop option changed.
+void ReportMedia(void);
+
 // The controller's state, for tests and benchmarks.
 typedef struct stQUEUE_STATE {
   ULONG Status;

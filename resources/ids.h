@@ -12,6 +12,9 @@
 // To the main control window.
 #define TWM_HANDLECMD (WM_USER + 1)   // HandleCmd(hwnd, mp1, mp2): mp2 a command, mp1 its argument
 #define TWM_SESSIONEND (WM_USER + 2)  // a player session ended; mp1 its ticket
+// From the desktop's media controls.
+#define TWM_RAISE (WM_USER + 20)    // restore and activate the window
+#define TWM_SETLOOP (WM_USER + 21)  // mp1 the new "Loop Queue" option, 0 or 1
 
 // To the info zone (child window ID_INFOZONE of the control window). All
 // sent with WinSendMsg; the texts are copied before the call returns.

@@ -313,6 +313,7 @@ class QtBackend : public WindowBackend {
     QWidget* w = WidgetOf(hwnd);
     if (!w) return;
     QString s = QString::fromUtf8(text);
+    // Qt tells listening screen readers of the new text.
     if (what == AccessibleText::kName) {
       w->setAccessibleName(s);
       w->setToolTip(s);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
@@ -14,10 +15,12 @@
 #include "display/infozone.h"
 #include "platform/core/backend.h"
 #include "platform/core/controls.h"
+#include "platform/core/media.h"
 #include "platform/dos/paths.h"
 #include "platform/qt/qtwin.h"
 #include "queue/handlecmd.h"
 #include "resources/ids.h"
+#include "resources/strings.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"
@@ -377,6 +380,118 @@ TEST_F(Tunewell, TransportButtonsDriveTheQueueWithRealPlayers) {
   free(p->pszPath);
   free(p->pszExtentions);
   free(p);
+}
+
+// Stands in for the session bus: the control window offers its media
+// controls to it, and the test makes the desktop's requests directly.
+struct TestBus : tw::media::MediaBus {
+  bool open(const std::string&) override { return true; }
+  void changed(unsigned) override {}
+  void close() override {}
+};
+
+// Earlier tests may leave songs queued: Stop on a stopped queue empties it.
+void EmptyQueue(HWND hwnd) {
+  HandleCmd(hwnd, 0, CMD_STOP);
+  HandleCmd(hwnd, 0, CMD_STOP);
+}
+
+QAccessibleInterface* Accessible(HWND hwnd) {
+  QWidget* w = tw::qt::WidgetOf(hwnd);
+  return w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+}
+
+TEST_F(Tunewell, ButtonsCarryTheirCommandNamesForScreenReadersAndAsTooltips) {
+  Load();
+  struct {
+    ULONG id;
+    const char* name;
+  } cases[] = {{IDB_PREVIOUS, "Previous"},
+               {IDB_PLAY, "Play"},
+               {IDB_STOP, "Stop"},
+               {IDB_NEXT, "Next"},
+               {IDB_MIXER, "Mixer"},
+               {IDB_DELETE, "Delete"},
+               {IDB_VIEWQUEUE, "View Queue"},
+               {IDB_SETTINGS, "Settings"},
+               {IDB_OPEN, "Open"},
+               {IDB_CLOSE, "Close"}};
+  for (auto& c : cases) {
+    HWND hwndButton = WinWindowFromID(hwnd, c.id);
+    QAccessibleInterface* acc = Accessible(hwndButton);
+    ASSERT_TRUE(acc) << c.name;
+    EXPECT_EQ(acc->role(), QAccessible::Button) << c.name;
+    EXPECT_EQ(acc->text(QAccessible::Name), c.name);
+    EXPECT_EQ(tw::qt::WidgetOf(hwndButton)->toolTip(), c.name);
+  }
+}
+
+// The info zone's description says what the display shows, and follows it.
+TEST_F(Tunewell, InfoZoneDescribesWhatItShows) {
+  Load();
+  HWND hwndIZ = WinWindowFromID(hwnd, ID_INFOZONE);
+  auto description = [&] { return Accessible(hwndIZ)->text(QAccessible::Description); };
+  EmptyQueue(hwnd);
+  EXPECT_EQ(description(), QString(szVersion) + ", Drop songs here, song 0 of 0");
+  HandleCmd(hwnd, MPFROMP("\"C:\\music\\one.mp3"), CMD_NEWSONG);
+  EXPECT_EQ(description(), "one.mp3, STOPPED, song 1 of 1");
+  // A song starts: the player thread's texts, then the clock runs.
+  WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP("one.mp3"), MPFROMP("mpg123"));
+  EXPECT_EQ(description(), "one.mp3, mpg123, PLAYING, song 1 of 1");
+  EXPECT_TRUE(twtest::PumpUntil(
+      pm.hab, [&] { return description() == "one.mp3, mpg123, PLAYING, song 1 of 1, 0:01"; }, 5000))
+      << description().toStdString();
+  EXPECT_EQ(tw::media::Current().positionUs, 1000000);
+  WinSendMsg(hwndIZ, IZM_STOPPED, 0, 0);
+  EXPECT_EQ(description(), "one.mp3, mpg123, STOPPED, song 1 of 1");
+  EXPECT_EQ(tw::media::Current().positionUs, 0);
+}
+
+// The desktop's requests through the control window: the transport commands
+// reach the controller as the buttons' do, Raise brings the panel back from
+// the task list in its view, the loop option is set and saved, Quit closes.
+TEST_F(Tunewell, DesktopMediaRequestsActAsTheButtons) {
+  tw::media::setMediaBus(std::make_unique<TestBus>());
+  GenOptions.fMiniView = TRUE;
+  Load();
+  ASSERT_TRUE(tw::media::IsOpen());
+  EmptyQueue(hwnd);
+  EXPECT_EQ(tw::media::Current().identity, "Tunewell");
+  EXPECT_EQ(tw::media::Current().mimeTypes.front(), "audio/mpeg");
+  HandleCmd(hwnd, MPFROMP("\"C:\\music\\one.mp3"), CMD_NEWSONG);
+  EXPECT_EQ(tw::media::Current().title, "one.mp3");
+  EXPECT_EQ(tw::media::Current().url, "file:///music/one.mp3");
+  EXPECT_TRUE(tw::media::Current().canPlay);
+
+  g_record = true;
+  tw::media::Play();
+  tw::media::Stop();  // stopped: nothing
+  tw::media::Next();
+  tw::media::Previous();
+  EXPECT_EQ(g_commands, (std::vector<ULONG>{CMD_PLAY, CMD_NEXT, CMD_PREVIOUS}));
+  g_record = false;
+
+  WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIMIZE), 0);
+  Settle();
+  ASSERT_TRUE(Pos().fl & SWP_MINIMIZE);
+  tw::media::Raise();
+  Settle();
+  EXPECT_FALSE(Pos().fl & SWP_MINIMIZE);
+  EXPECT_EQ(Pos().cy, 74);  // still the mini view
+
+  ASSERT_TRUE(tw::media::SetLoopStatus("Playlist"));
+  EXPECT_EQ(GenOptions.fQueueLooping, 1u);
+  EXPECT_TRUE(tw::media::Current().looping);
+  ULONG ulLoop = 0, cb = sizeof ulLoop;
+  ASSERT_TRUE(PrfQueryProfileData(hINIFile, "Tunewell", "QueueLooping", &ulLoop, &cb));
+  EXPECT_EQ(ulLoop, 1u);
+
+  g_record = true;
+  tw::media::Quit();
+  Settle();
+  EXPECT_TRUE(g_closed);
+  g_record = false;
+  tw::media::setMediaBus(nullptr);
 }
 
 }  // namespace
