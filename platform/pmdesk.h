@@ -52,7 +52,8 @@ typedef struct _MEDIASTATE {
 // FALSE when no desktop service could be reached; the program goes on.
 BOOL WinMediaOpen(HWND hwnd, const MEDIASETUP* pSetup);
 // The state shown to the desktop; the strings are copied. Changes are
-// announced to the desktop's listeners.
+// announced to the desktop's listeners. Ignored while the controls are not
+// open: report the state again after WinMediaOpen.
 void WinMediaSetState(const MEDIASTATE* pState);
 // The elapsed time of the current song, in seconds (negative: none).
 void WinMediaSetPosition(LONG lSeconds);

@@ -294,6 +294,8 @@ void WinMediaSetState(const MEDIASTATE* pState) {
   MediaBus* bus = nullptr;
   {
     std::lock_guard g(g_lock);
+    // Nobody to show it to: the program reports again once the controls are open.
+    if (!g_open) return;
     Snapshot& s = g_snap;
     auto note = [&changes](bool& field, BOOL value, Change c) {
       if (field != (value != FALSE)) {
@@ -314,7 +316,15 @@ void WinMediaSetState(const MEDIASTATE* pState) {
       if (k.serial == 0 || k.file != file) k = TrackKey{++g_lastSerial, file};
       track = k.serial;
     }
-    std::string url = track ? UrlOf(pState->pszFile) : std::string();
+    // The URI is made again only for another file.
+    static std::string strLastFile;
+    std::string url = s.url;
+    if (!track) {
+      url.clear();
+    } else if (!s.track || file != strLastFile) {
+      url = UrlOf(pState->pszFile);
+    }
+    strLastFile = file;
     std::string title = track ? Str(pState->pszTitle) : std::string();
     std::string player = track ? Str(pState->pszPlayer) : std::string();
     if (track != s.track || url != s.url || title != s.title || player != s.player) {
@@ -324,7 +334,7 @@ void WinMediaSetState(const MEDIASTATE* pState) {
       s.player = std::move(player);
       changes |= kMetadata;
     }
-    if (g_open && changes) bus = g_bus.get();
+    if (changes) bus = g_bus.get();
   }
   if (bus) bus->changed(changes);
 }
