@@ -98,14 +98,32 @@ static PCSZ KeepPlayerName(PCSZ pszName) {
   return Names.emplace(pszName).first->c_str();
 }
 
+// True when one whole entry of the list ("*.MP3;*.MP2;") is "*" followed by
+// the extension (with its dot), in any ASCII case: "*.MP3" claims neither
+// "x.mp" nor "x.mp3x", and a hand-edited "*.mp3" still claims "x.MP3".
+static bool ListHoldsExtension(PCSZ pszList, PCSZ pszExt, size_t cchExt) {
+  for (PCSZ pszEntry = pszList; *pszEntry;) {
+    PCSZ pszEnd = strchr(pszEntry, ';');
+    size_t cchEntry = pszEnd ? static_cast<size_t>(pszEnd - pszEntry) : strlen(pszEntry);
+    if (cchEntry == cchExt + 1 && pszEntry[0] == '*') {
+      size_t i = 0;
+      while (i < cchExt && AsciiUpper(pszEntry[1 + i]) == AsciiUpper(pszExt[i])) i++;
+      if (i == cchExt) return true;
+    }
+    if (!pszEnd) break;
+    pszEntry = pszEnd + 1;
+  }
+  return false;
+}
+
 PROG_DATA* FindPlayer(PCSZ pszFile) {
   PCSZ pszName = FNOnly(pszFile);
   PCSZ pszDot = strrchr(pszName, '.');
   if (!pszDot) return nullptr;
-  std::string strExt;
-  for (PCSZ p = pszDot; *p; p++) strExt += AsciiUpper(*p);
+  size_t cchExt = strlen(pszDot);
   for (PROG_DATA* pProg = PlayersInfo; pProg; pProg = pProg->next)
-    if (pProg->pszExtentions && strstr(pProg->pszExtentions, strExt.c_str())) return pProg;
+    if (pProg->pszExtentions && ListHoldsExtension(pProg->pszExtentions, pszDot, cchExt))
+      return pProg;
   return nullptr;
 }
 

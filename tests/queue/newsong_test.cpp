@@ -247,7 +247,7 @@ TEST_F(Runner, FirstPlayerWhoseListHoldsTheExtension) {
     const char* player;
   } cases[] = {
       {"a.mp3", "first"},  // upper-cased before the search
-      {"b.MP", "first"},   // ".MP" lies inside "*.MP3;"
+      {"b.MP", "second"},  // "*.MP3" is no "*.MP": whole entries only
       {"c.Ogg", "ogg"},
   };
   for (const auto& c : cases) {

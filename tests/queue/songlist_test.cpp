@@ -143,6 +143,7 @@ class PlayerResolution : public ::testing::Test {
     Add("nothing", nullptr);
     Add("empty", "");
     Add("play", "*.WAV;*.MP3;*.FLAC;");
+    Add("hand", "*.ogg");  // edited by hand: lower case, no closing ';'
   }
   void TearDown() override {
     while (PlayersInfo) {
@@ -174,11 +175,15 @@ TEST_F(PlayerResolution, ExtensionTable) {
     PCSZ pszFile;
     PCSZ pszPlayer;
   } cases[] = {
-      {"\"C:\\m\\SONG.MP3", "mpg123"},      // the first of two players wins
-      {"\"C:\\m\\song.mp2", "mpg123"},      // upper-cased first
-      {"\"C:\\m\\SONG.MP", "mpg123"},       // a prefix of an entry matches
+      {"\"C:\\m\\SONG.MP3", "mpg123"},   // the first of two players wins
+      {"\"C:\\m\\song.mp2", "mpg123"},   // upper-cased first
+      {"\"C:\\m\\SONG.MP", szNoPlayer},  // only whole entries match, not a prefix
+      {"\"C:\\m\\SONG.M", szNoPlayer},
+      {"\"C:\\m\\x.ogg", "hand"},  // a hand-edited lower-case entry
+      {"\"C:\\m\\x.OGG3", szNoPlayer},
+      {"\"C:\\m\\x.", szNoPlayer},          // a bare dot is no extension anyone lists
       {"\"C:\\m\\a.b.Flac", "play"},        // the last dot counts
-      {"\"C:\\m\\SONG.OGG", szNoPlayer},    // nobody lists it
+      {"\"C:\\m\\SONG.AAC", szNoPlayer},    // nobody lists it
       {"\"C:\\m\\SONG.MP3XY", szNoPlayer},  // longer than the five-character field
       {"\"C:\\m\\README", szNoPlayer},      // no dot at all
       {"\"C:\\m.d\\MP3", szNoPlayer},       // the dot belongs to a directory
@@ -188,7 +193,7 @@ TEST_F(PlayerResolution, ExtensionTable) {
 }
 
 TEST_F(PlayerResolution, UnclaimedSongsShareOneTextAndNamesOutliveTheirPlayer) {
-  SLAppend("\"C:\\a.ogg");
+  SLAppend("\"C:\\a.aac");
   SLAppend("\"C:\\b.xyz");
   SLAppend("\"C:\\c.wav");
   RefreshList(rootSong);
