@@ -71,6 +71,36 @@
 #define IDM_MINIVIEW 213
 #define IDM_MINIMIZE 310
 
+// ---- Players page, dialog DLG_PLAYERS (201-223) -------------------------------------
+#define IDG_PLAYERDETAILS 201  // group box "Selected Player Settings"
+#define IDS_ARROWRIGHT 202     // bitmap BMP_ARROWRIGHT
+#define IDT_PARAMSLABEL 203
+#define IDC_STARTMIN 205  // "Start Minimized": checked when fStrMin is 0
+#define IDG_PLAYERS 206   // group box "Audio Players"
+#define IDL_PLAYERS 209
+#define IDB_NEWPLAYER 210
+#define IDG_EXTENSIONS 211  // group box "Supported File Extensions"
+#define IDB_CHANGEPLAYER 212
+#define IDS_ARROWDOWN 214  // bitmap BMP_ARROWDOWN
+#define IDB_REMOVEPLAYER 215
+#define IDE_EXTENSION 216
+#define IDB_ADDEXT 217
+#define IDB_REMOVEEXT 218
+#define IDC_DOSPROG 219
+#define IDG_OPTIONS 220
+#define IDL_EXTENSIONS 221
+#define IDE_PARAMS 222
+#define IDT_PARAMSHINT 223
+
+// ---- Extension warning, dialog DLG_EXTWARNING (301-308) -----------------------------
+#define IDT_WARNLINE1 301
+#define IDT_WARNLINE2 302
+#define IDT_WARNPLAYER 303  // the name of the player that holds the extension
+#define IDB_CONTINUE 304
+#define IDT_WARNLINE3 306
+#define IDT_WARNLINE4 307
+#define IDB_CANCELWARN 308
+
 // ---- Queue view: popup menu 9001 (901-905) ---------------------------------------
 #define IDM_PLAYNOW 901
 #define IDM_REMOVE 902

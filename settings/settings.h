@@ -20,10 +20,10 @@ typedef struct stGEN_OPTIONS {
 } GEN_OPTIONS, *PGEN_OPTIONS;
 
 typedef struct stPROG_DATA {
-  PSZ pszPlayer;      // executable's file name, also the display name
-  PSZ pszPath;        // its directory, no trailing backslash ("D:" for a root)
-  CHAR szParams[30];  // parameter template; "%f"/"%F" stands for the song
-  ULONG fStrMin;      // 0: the session starts minimized
+  PSZ pszPlayer;       // executable's file name, also the display name
+  PSZ pszPath;         // its directory, no trailing backslash ("D:" for a root)
+  CHAR szParams[256];  // parameter template; "%f"/"%F" stands for the song
+  ULONG fStrMin;       // 0: the session starts minimized
   ULONG fDOSProg;
   PSZ pszExtentions;  // "*.MP3;*.MP2;" ...
   struct stPROG_DATA* next;

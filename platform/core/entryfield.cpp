@@ -65,10 +65,15 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CREATE: {
       auto* cs = static_cast<CREATESTRUCT*>(PVOIDFROMMP(mp2));
-      std::lock_guard g(g_lock);
-      EntryData d;
-      d.readOnly = cs && (cs->flStyle & ES_READONLY);
-      g_fields[hwnd] = d;
+      {
+        std::lock_guard g(g_lock);
+        EntryData d;
+        d.readOnly = cs && (cs->flStyle & ES_READONLY);
+        g_fields[hwnd] = d;
+      }
+      // The widget was made before this state existed: it takes the
+      // default limit now, so a field nobody set a limit for takes typing.
+      View().contentChanged(hwnd);
       return nullptr;
     }
     case WM_DESTROY: {

@@ -219,9 +219,10 @@ TEST_F(Profile, ValuesReadAsStoredAndAbsentKeysAsEmpty) {
   PrfWriteProfileData(h, "Tunewell", "ConfirmDel", const_cast<char*>(LE(7).data()), 4);
   PrfWriteProfileString(h, "Tunewell", "ExtMixer", "");
   PrfWriteProfileString(h, "Prog1", "Program", "bare.exe");  // nothing else
-  // Over 29 bytes, with a two-byte character across the cut.
+  // Over 255 bytes, with a two-byte character across the cut.
+  const std::string strParams = "-q --rate=44100 " + std::string(238, 't') + "ß%f";
   PrfWriteProfileString(h, "Prog2", "Program", "play");
-  PrfWriteProfileString(h, "Prog2", "Params", "-q --rate=44100 --device=tttß%f");
+  PrfWriteProfileString(h, "Prog2", "Params", strParams.c_str());
   PrfWriteProfileString(h, "Prog2", "Extentions", "");
   // "WinPos" spelled out byte by byte, least significant first.
   std::string pos = LE(0x8b) + LE(100) + LE(326) + LE(ULONG(-20)) + LE(ULONG(-5)) + LE(3) +
@@ -249,7 +250,7 @@ TEST_F(Profile, ValuesReadAsStoredAndAbsentKeysAsEmpty) {
   EXPECT_EQ(players[0].fStrMin, 0u);
   EXPECT_EQ(players[0].fDOSProg, 0u);
   EXPECT_STREQ(players[0].pszExt, "");
-  EXPECT_EQ(players[1].params, "-q --rate=44100 --device=ttt");  // 28 bytes: "ß" not split
+  EXPECT_EQ(players[1].params, strParams.substr(0, 254));  // "ß" not split
   EXPECT_STREQ(players[1].pszExt, "");
 
   SaveINI();
@@ -268,7 +269,7 @@ TEST_F(Profile, EverySettingRoundTrips) {
   SetOptionString(&GenOptions.pszDefaultPath, "C:\\home\\ann\\Music\\");
   std::vector<Player> players = {
       {"mpg123", "C:\\usr\\bin", "-q %f", 0, 1, "*.MP3;*.MP2;"},
-      {"play", "D:", std::string(29, 'p'), 1, 0, ""},
+      {"play", "D:", std::string(255, 'p'), 1, 0, ""},
       {"ogg123 ß", "C:\\opt\\a;b", "\"%F\"", 5, 1, "*.OGG;"},
   };
   SetPlayers(players);
