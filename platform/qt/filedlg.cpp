@@ -1,12 +1,14 @@
 // The file dialog: a QFileDialog (Qt's own, not the desktop's, so that it
 // behaves the same everywhere), modal to its owner while the core's message
-// loop keeps running. Patterns match in any case; paths go in and out in
-// drive form.
+// loop keeps running. Patterns match in any case; "*.EXE" lists the files
+// the user may run. Paths go in and out in drive form.
 // Not done: the drive list, extended-attribute types, dialog procedures.
 #include "platform/core/filedlg.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <string>
 
 #include "platform/dos/paths.h"
@@ -14,6 +16,20 @@
 
 namespace tw::qt {
 namespace {
+
+// Directories, and the files the user may run.
+class ProgramsOnly : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (!fs) return true;
+    QFileInfo fi = fs->fileInfo(fs->index(row, 0, parent));
+    return fi.isDir() || fi.isExecutable();
+  }
+};
 
 bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
   QWidget* owner = nullptr;
@@ -37,7 +53,16 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
     dlg.setDirectory(QString::fromStdString(strHost));
   // Names are matched as the platform does: in any case.
   dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
-  if (!req.patterns.empty()) {
+  // "*.EXE" asks for programs. Programs on the host carry no such name:
+  // those are the files the user may run (and any named *.exe).
+  bool fPrograms = !req.patterns.empty();
+  for (const std::string& p : req.patterns)
+    fPrograms &=
+        QString::fromStdString(p).compare(QLatin1String("*.EXE"), Qt::CaseInsensitive) == 0;
+  if (fPrograms) {
+    dlg.setProxyModel(new ProgramsOnly(&dlg));
+    dlg.setNameFilter(QStringLiteral("Programs (*)"));
+  } else if (!req.patterns.empty()) {
     QStringList patterns;
     for (const std::string& p : req.patterns) patterns << QString::fromStdString(p);
     dlg.setNameFilter(patterns.join(QLatin1Char(' ')));

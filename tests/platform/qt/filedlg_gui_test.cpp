@@ -141,4 +141,20 @@ TEST_F(FileDlg, CancelAndSaveAs) {
   EXPECT_EQ(sd.papszFQFilename, nullptr);
 }
 
+// The platform's "*.EXE" means programs: here the files the user may run.
+TEST_F(FileDlg, ProgramPatternListsRunnableFiles) {
+  twtest::WriteFile(tmp.File("mpg123"), "#!/bin/sh\n");
+  std::filesystem::permissions(tmp.File("mpg123"), std::filesystem::perms::owner_all);
+  FILEDLG fd{};
+  fd.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+  strcpy(fd.szFullFile, "*.EXE");
+  std::vector<std::string> listed;
+  Run(&fd, 2, [&](QFileDialog* d) {
+    listed = Listed(d);
+    d->reject();
+  });
+  EXPECT_EQ(listed, (std::vector<std::string>{"mpg123", "sub"}));
+  EXPECT_EQ(fd.lReturn, DID_CANCEL);
+}
+
 }  // namespace
