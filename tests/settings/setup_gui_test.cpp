@@ -511,4 +511,24 @@ TEST_F(PlayersPage, WarningContinuesOnlyOnContinue) {
   }
 }
 
+// A picture of the page with two players, left in TW_BINARY_DIR for a look;
+// the two arrows stand between the field, "Add" and the extension list.
+TEST_F(PlayersPage, PictureWithTwoPlayers) {
+  SetPlayers({{"mpg123", "C:\\usr\\bin", "*.MP3;*.MP2;", "-q %f", 0},
+              {"play", "C:\\usr\\bin", "*.WAV;*.OGG;*.FLAC;", "-q %f", 1}});
+  Open();
+  Type(IDE_EXTENSION, "aiff");
+  Settle();
+  QImage shot = tw::qt::GrabWindow(page);
+  if (const char* out = getenv("TW_BINARY_DIR"))
+    shot.save(QString::fromUtf8(out) + "/players_page.png");
+  for (ULONG id : {ULONG{IDS_ARROWRIGHT}, ULONG{IDS_ARROWDOWN}}) {
+    SWP swp;
+    WinQueryWindowPos(Item(id), &swp);
+    QRgb c = tw::qt::GrabPixel(shot, swp.x + swp.cx / 2, swp.y + swp.cy / 2);
+    EXPECT_TRUE(qBlue(c) > 0x80 && qRed(c) < 0x40)
+        << id << ": " << std::hex << c;  // the arrow's blue
+  }
+}
+
 }  // namespace
