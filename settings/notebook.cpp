@@ -6,6 +6,7 @@
 #include "resources/ids.h"
 #include "settings/gensetup.h"
 #include "settings/profile.h"
+#include "settings/setup.h"
 
 #define PAGE_COLOR 0xCCCCCC  // light grey
 #define TAB_CX 110
@@ -13,13 +14,12 @@
 #define PAGEBUTTON_CX 20
 #define PAGEBUTTON_CY 20
 
-// The Players page (row 1) is added here once its procedure exists; until
-// then its row has none and its page stays empty. The About page's template
-// needs no procedure of its own.
+// The Players page's procedure also drives the About page, which has
+// nothing to do.
 BOOK_FORMAT BookData1[BOOK_ROWS] = {
     {fnGenSetup, NULLHANDLE, 0, DLG_GENERAL, 0, BKA_MAJOR, "General", ""},
-    {nullptr, NULLHANDLE, 0, DLG_PLAYERS, 0, BKA_MAJOR, "Players", ""},
-    {nullptr, NULLHANDLE, 0, DLG_ABOUT, 0, BKA_MAJOR, "About", ""},
+    {fnSetup, NULLHANDLE, 0, DLG_PLAYERS, 0, BKA_MAJOR, "Players", ""},
+    {fnSetup, NULLHANDLE, 0, DLG_ABOUT, 0, BKA_MAJOR, "About", ""},
 };
 
 MRESULT EXPENTRY fnNoteBook(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

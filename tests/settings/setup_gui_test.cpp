@@ -1,11 +1,12 @@
-// The Players page on the offscreen screen, driven by real clicks and keys:
-// the player list, the details of the selected player, extensions and the
-// warning before one is taken from another player.
+// The Players page in the setup notebook on the offscreen screen, driven by
+// real clicks and keys: the player list, the details of the selected player,
+// extensions and the warning before one is taken from another player.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/core/filedlg.h"
 #include "platform/qt/qtwin.h"
 #include "resources/ids.h"
+#include "settings/notebook.h"
 #include "settings/settings.h"
 #include "settings/setup.h"
 #include "tests/support/recorder.h"
@@ -71,22 +73,30 @@ class PlayersPage : public ::testing::Test {
     });
   }
   void TearDown() override {
-    if (page) WinDestroyWindow(page);
-    page = 0;
+    if (dlg) WinDestroyWindow(dlg);
+    dlg = page = 0;
     tw::setFileDialogAnswerer(nullptr);
     FreePlayers();
   }
 
-  // Opens the page as a window of its own, at the size the notebook's page
-  // area gives it.
+  // Opens the setup notebook as the Settings command builds it (modeless
+  // here, so that the test can work it) and turns to the Players page.
   void Open() {
-    page = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnSetup, 0, DLG_PLAYERS, nullptr);
+    dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnNoteBook, 0, DLG_NOTEBOOK, nullptr);
+    ASSERT_TRUE(dlg);
+    WinShowWindow(dlg, TRUE);
+    page = BookData1[1].FrameHwnd;
     ASSERT_TRUE(page);
-    WinSetWindowPos(page, HWND_TOP, 50, 50, 0, 0, SWP_MOVE | SWP_SHOW);
-    QWidget* top = tw::qt::WidgetOf(page)->window();
+    QWidget* top = tw::qt::WidgetOf(dlg);
     top->activateWindow();
     QApplication::setActiveWindow(top);
     Settle();
+    QWidget* book = tw::qt::WidgetOf(WinWindowFromID(dlg, ID_NOTEBOOK));
+    auto* tabs = book ? book->findChild<QTabBar*>() : nullptr;
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    Settle();
+    ASSERT_TRUE(WinIsWindowVisible(page));
   }
 
   HWND Item(ULONG id) { return WinWindowFromID(page, id); }
@@ -180,8 +190,8 @@ class PlayersPage : public ::testing::Test {
   }
 
   twtest::Pm pm;
-  HWND page = 0;
-  std::string chosen;  // the file dialog's answer; empty: Cancel
+  HWND dlg = 0, page = 0;  // the notebook and its Players page
+  std::string chosen;      // the file dialog's answer; empty: Cancel
   int cFileDialogs = 0;
   tw::FileDialogRequest lastRequest;
   std::vector<std::string> warned;
@@ -458,7 +468,11 @@ TEST_F(PlayersPage, ChangeKeepsThePlaceAndClearsTheSelection) {
 TEST_F(PlayersPage, CancelCommandLeavesThePageInPlace) {
   SetPlayers({{"one", "C:\\bin", "*.A;"}});
   Open();
-  QTest::keyClick(List(IDL_PLAYERS), Qt::Key_Escape);
+  ClickItem(IDL_PLAYERS, 0);
+  ASSERT_EQ(QApplication::focusWidget(), List(IDL_PLAYERS));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  Settle();
+  EXPECT_TRUE(WinIsWindowVisible(dlg));
   WinSendMsg(page, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
   Settle();
   EXPECT_TRUE(WinIsWindowVisible(page));
@@ -485,7 +499,19 @@ TEST_F(PlayersPage, WarningContinuesOnlyOnContinue) {
            if (b->text() == QStringLiteral("Cancel")) b->click();
        },
        IDB_CANCELWARN},
-      {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, IDB_CANCELWARN},
+      {"Escape",
+       [](QWidget* w) {
+         // The key goes to the focus, which the warning takes when it opens.
+         QApplication::setActiveWindow(w);
+         QWidget* f = QApplication::focusWidget();
+         if (f && f->window() == w) {
+           QTest::keyClick(f, Qt::Key_Escape);
+           return;
+         }
+         ADD_FAILURE() << "the warning has not the focus";
+         WinDismissDlg(tw::qt::WindowOf(w), IDB_CANCELWARN);
+       },
+       IDB_CANCELWARN},
       {"closed", [](QWidget* w) { WinPostMsg(tw::qt::WindowOf(w), WM_CLOSE, 0, 0); },
        IDB_CANCELWARN},
   };
