@@ -69,9 +69,13 @@ TEST(PrfAtomic, KilledWriterLeavesOldOrNewProfile) {
     }
     // Kill it while a replacement is under way, a little later each round
     // so that different steps of the replacement are hit.
+    // The writer may finish that replacement at any moment, so the loop's
+    // own sighting is what counts, not a second look.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!TempFileExists(dir.path()) && std::chrono::steady_clock::now() < deadline) usleep(100);
-    ASSERT_TRUE(TempFileExists(dir.path())) << "the writer never started a replacement";
+    bool fStarted = false;
+    while (!(fStarted = TempFileExists(dir.path())) && std::chrono::steady_clock::now() < deadline)
+      usleep(100);
+    ASSERT_TRUE(fStarted) << "the writer never started a replacement";
     usleep(static_cast<useconds_t>(round * 700));
     kill(pid, SIGKILL);
     int status = 0;
