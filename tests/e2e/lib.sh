@@ -20,6 +20,9 @@ fail() {
     [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
   done
   [ -s "$T/played" ] && { echo "--- played" >&2; cat "$T/played" >&2; }
+  if [ -n "$E2E_XPID" ] && ! kill -0 "$E2E_XPID" 2>/dev/null; then
+    echo "--- the X server of $DISPLAY is gone" >&2
+  fi
   exit 1
 }
 
@@ -76,8 +79,11 @@ e2e_init() {
   export LC_ALL=C.UTF-8
   unset TW_TRACE
 
+  # -noreset: by default the server resets when its last client leaves, and
+  # drops a client that connects meanwhile (each xdotool call is a client of
+  # its own, so the program's start could meet such a reset).
   mkfifo "$T/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$T/displayfd" 2>"$T/xvfb.err" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$T/displayfd" 2>"$T/xvfb.err" &
   E2E_XPID=$!
   read -r disp <"$T/displayfd" || fail "Xvfb did not start"
   export DISPLAY=":$disp"

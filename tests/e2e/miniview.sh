@@ -20,7 +20,9 @@ shot view-full
 popup_item $MINI
 wait_for 5 'tw_geometry && [ "$HEIGHT" = 74 ]' || fail "mini view is $WIDTH x $HEIGHT"
 [ "$WIDTH $X $Y" = "326 $left $top" ] || fail "mini view at $X,$Y width $WIDTH, not $left,$top"
-grep -qx 'MiniView = hex:01000000' "$T/run/Tunewell.INI" || fail "the switch did not write the profile"
+# The window is resized before the profile is written.
+wait_for 5 'grep -qx "MiniView = hex:01000000" "$T/run/Tunewell.INI"' ||
+  fail "the switch did not write the profile"
 shot view-mini
 
 popup_item $MINI

@@ -12,17 +12,21 @@ e2e_init
 
 active() { xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed 's/.*# //'; }
 hex() { printf '0x%x' "$1"; }
+# A window is on the desktop's window list once openbox manages it, a while
+# after its name can be found.
+managed() { xprop -root -notype _NET_CLIENT_LIST 2>/dev/null | grep -Eq "[# ,] *$(hex "$1")(,|\$)"; }
 
 openbox --sm-disable >/dev/null 2>"$T/openbox.err" &
 E2E_WMPID=$!
 wait_for 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-  fail "openbox did not start"
+  fail "openbox did not start$(kill -0 "$E2E_WMPID" 2>/dev/null || echo " (it ended)")"
 
 xterm -T "Volume Mixer Test" -e sh -c 'sleep 600' 2>"$T/xterm.err" &
 XTPID=$!
 wait_for 10 '[ -n "$(xdotool search --name "^Volume Mixer Test\$" 2>/dev/null)" ]' ||
   fail "no xterm window"
 XTWIN=$(xdotool search --name "^Volume Mixer Test\$" | head -n 1)
+wait_for 10 'managed "$XTWIN"' || fail "openbox does not list the xterm"
 
 cat >"$T/players/mixer" <<EOS
 #!/bin/sh
@@ -39,6 +43,7 @@ grep -qx "visible|own|Probe Frame" "$T/list" || fail "window list: $(cat "$T/lis
 start_tw
 wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window"
 TWWIN=$(tw_window)
+wait_for 10 'managed "$TWWIN"' || fail "openbox does not list the control window"
 xdotool windowactivate --sync "$TWWIN" 2>/dev/null
 wait_for 5 '[ "$(active)" = "$(hex "$TWWIN")" ]' || fail "the control window is not active: $(active)"
 shot mixer-before

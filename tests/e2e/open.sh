@@ -28,7 +28,7 @@ wait_for 10 '[ -z "$(dlg_window)" ]' || fail "the dialog stayed open"
 
 # The dialog's directory is written to the profile at once.
 drive=$(printf 'C:%s\\' "$T/other" | tr / '\\')
-grep -qxF "DefaultPath = $drive" "$T/run/Tunewell.INI" ||
+wait_for 5 'grep -qxF "DefaultPath = $drive" "$T/run/Tunewell.INI"' ||
   fail "DefaultPath is not $drive: $(grep DefaultPath "$T/run/Tunewell.INI")"
 
 click_button close

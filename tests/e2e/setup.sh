@@ -46,7 +46,7 @@ shot setup-loop
 # OK at (0, 0), 40 x 12.
 click_at 40 $((HEIGHT - 12))
 wait_for 10 '[ -z "$(setup_window)" ]' || fail "OK did not close the setup notebook"
-grep -qx 'QueueLooping = hex:01000000' "$T/run/Tunewell.INI" ||
+wait_for 5 'grep -qx "QueueLooping = hex:01000000" "$T/run/Tunewell.INI"' ||
   fail "QueueLooping is $(grep QueueLooping "$T/run/Tunewell.INI")"
 
 click_button close
