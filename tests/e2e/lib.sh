@@ -159,9 +159,10 @@ run_tw() {
   RC=$?
 }
 
-# The control window, by its title; empty when there is none.
+# The control window on the screen, by its title; empty while there is none
+# or it is not mapped yet (a click before that would be lost).
 tw_window() {
-  xdotool search --name '^Tunewell V0\.91ß$' 2>/dev/null | head -n 1
+  xdotool search --onlyvisible --name '^Tunewell V0\.91ß$' 2>/dev/null | head -n 1
 }
 tw_windows() {
   xdotool search --name '^Tunewell V0\.91ß$' 2>/dev/null | wc -l

@@ -53,7 +53,9 @@ wait_for 10 has_owner || fail "the player's name is not on the bus"
 dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='$OBJ'" \
   >"$T/monitor" 2>/dev/null &
 MONPID=$!
-sleep 0.5
+# The monitor listens once it shows a signal of its kind sent here.
+wait_for 10 'dbus-send --session --type=signal "$OBJ" org.freedesktop.DBus.Properties.PropertiesChanged \
+  string:tw-e2e-probe && grep -q tw-e2e-probe "$T/monitor"' || fail "dbus-monitor does not listen"
 
 pc play
 wait_for 10 '[ "$(played_count)" = 1 ]' || fail "play started no player"
@@ -97,7 +99,8 @@ wait_for 10 '! kill -0 "$pid" 2>/dev/null' || fail "play-pause while playing did
 [ "$(pc loop)" = None ] || fail "loop: $(pc loop)"
 pc loop Playlist
 wait_for 5 '[ "$(pc loop)" = Playlist ]' || fail "loop after setting: $(pc loop)"
-grep -Eq '^ *QueueLooping *= *hex:01000000' "$T/run/Tunewell.INI" || fail "loop not saved"
+wait_for 5 'grep -Eq "^ *QueueLooping *= *hex:01000000" "$T/run/Tunewell.INI"' ||
+  fail "loop not saved"
 call org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2.Player \
   string:LoopStatus variant:string:Track | grep -q InvalidArgs || fail "loop Track was taken"
 pc loop None

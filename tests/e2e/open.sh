@@ -14,7 +14,7 @@ start_tw
 wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window"
 shot open-idle
 click_button open
-dlg_window() { xdotool search --name '^Select a song$' 2>/dev/null | head -n 1; }
+dlg_window() { xdotool search --onlyvisible --name '^Select a song$' 2>/dev/null | head -n 1; }
 wait_for 10 '[ -n "$(dlg_window)" ]' || fail "Open showed no song dialog"
 dlg=$(dlg_window)
 xdotool windowfocus --sync "$dlg" 2>/dev/null || true

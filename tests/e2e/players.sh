@@ -14,7 +14,7 @@ touch "$T/songs/tune.wav"
 start_tw
 wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window"
 click_button settings
-setup_window() { xdotool search --name '^Tunewell Setup$' 2>/dev/null | head -n 1; }
+setup_window() { xdotool search --onlyvisible --name '^Tunewell Setup$' 2>/dev/null | head -n 1; }
 wait_for 10 '[ -n "$(setup_window)" ]' || fail "Settings showed no setup notebook"
 win=$(setup_window)
 eval "$(xdotool getwindowgeometry --shell "$win")"
@@ -35,7 +35,7 @@ sleep 0.3
 click_at $((6 + 110 + 55)) $((HEIGHT - 26 - 15))  # the "Players" tab
 
 click_unit 164 132 41 12  # "New" (164, 132), 41 x 12
-dlg_window() { xdotool search --name '^Select the players EXE file$' 2>/dev/null | head -n 1; }
+dlg_window() { xdotool search --onlyvisible --name '^Select the players EXE file$' 2>/dev/null | head -n 1; }
 wait_for 10 '[ -n "$(dlg_window)" ]' || fail "New showed no file dialog"
 xdotool windowfocus --sync "$(dlg_window)" 2>/dev/null || true
 xdotool type --delay 5 "$T/players/wavplay"
