@@ -3,8 +3,10 @@
 # Debian packages they need first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# In the test command the project's warnings are errors.
+TEST_FLAGS = -DTW_WERROR=ON $(CMAKE_FLAGS)
 
-.PHONY: all deps build run test test-format test-plain test-asan test-tsan bench clean
+.PHONY: all deps build run test test-format test-plain test-asan test-tsan test-release bench clean
 
 all: build
 
@@ -18,19 +20,19 @@ build: deps
 run: build
 	./scripts/run.sh
 
-test: deps test-format test-plain test-asan test-tsan
+test: deps test-format test-plain test-asan test-tsan test-release
 
 # A formatting difference from .clang-format fails the tests.
 test-format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 test-plain:
-	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake -S . -B build $(TEST_FLAGS)
 	cmake --build build -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	cmake -S . -B build-asan -DTW_SANITIZE=address -DTW_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -DTW_SANITIZE=address -DTW_BUILD_BENCH=OFF $(TEST_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -40,13 +42,25 @@ test-asan:
 # Qt itself is not built for ThreadSanitizer, so this build leaves it out and
 # runs the tests of the toolkit-free layer and the program's logic.
 test-tsan:
-	cmake -S . -B build-tsan -DTW_SANITIZE=thread -DTW_WITH_QT=OFF -DTW_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B build-tsan -DTW_SANITIZE=thread -DTW_WITH_QT=OFF -DTW_BUILD_BENCH=OFF $(TEST_FLAGS)
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# A Release build with each compiler, to show that it compiles clean (the
+# tests run in the builds above). g++ builds the program, its tools and the
+# benchmarks; clang builds everything, so that the test code is seen by
+# clang's warnings too.
+test-release:
+	cmake -S . -B build-release-gcc -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTW_BUILD_TESTS=OFF $(TEST_FLAGS)
+	cmake --build build-release-gcc -j $(JOBS)
+	cmake -S . -B build-release-clang -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(TEST_FLAGS)
+	cmake --build build-release-clang -j $(JOBS)
 
 bench: build
 	@for b in build/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-release-gcc build-release-clang build-deb

@@ -35,7 +35,6 @@ BENCHMARK(BM_SendSameThread);
 void BM_SendCrossThread(benchmark::State& st) {
   Pm pm;
   std::atomic<HWND> h{0};
-  std::atomic<bool> stop{false};
   std::thread worker([&] {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);

@@ -11,7 +11,7 @@ if(TW_SANITIZE STREQUAL "")
     set(prf_fuzz_bin ${CMAKE_BINARY_DIR}/tests/prf_fuzz)
     add_custom_command(
       OUTPUT ${prf_fuzz_bin}
-      COMMAND ${TW_CLANGXX} -std=c++20 -g -O1 -Wall -Wextra -Werror
+      COMMAND ${TW_CLANGXX} -std=c++20 -g -O1 ${TW_WARNINGS}
               -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
               -I${CMAKE_SOURCE_DIR} ${prf_fuzz_srcs} -o ${prf_fuzz_bin}
       DEPENDS ${prf_fuzz_srcs} ${CMAKE_SOURCE_DIR}/platform/prf/store.h

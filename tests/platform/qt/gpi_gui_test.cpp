@@ -140,9 +140,8 @@ TEST_F(GpiTest, BlitIntoAWindowShowsOnScreen) {
 }
 
 TEST_F(GpiTest, TextIsDrawnAsWideAsItIsMeasured) {
-  const char* texts[] = {"Tunewell 0.91\xC3\x9F", "ii", "WWWW",
-                         "Stra\xC3\x9F"
-                         "e \xE2\x99\xAA"};
+  // "\x65" is the e of "Straße": a plain e would run on in the hex escape.
+  const char* texts[] = {"Tunewell 0.91\xC3\x9F", "ii", "WWWW", "Stra\xC3\x9F\x65 \xE2\x99\xAA"};
   Strip a = MakeStrip(300, 24), b = MakeStrip(300, 24);
   for (HPS hps : {a.hps, b.hps}) {
     GpiSetBackMix(hps, BM_LEAVEALONE);
