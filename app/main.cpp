@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/firstrun/starter.h"
 #include "app/tunewell.h"
 #include "display/infozone.h"
 #include "platform/entry.h"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[]) {
 
   if (rc == ERROR_FILE_NOT_FOUND && (argc == 1 || argc == 2)) {
     LoadINI(hab);
+    FirstStart();  // a first start binds the players found on the search path
     APIRET rcAlloc =
         DosAllocSharedMem((PPVOID)&SharedHwnd, SHARED_NAME, 1024, PAG_COMMIT | PAG_WRITE);
     if (rcAlloc == ERROR_ALREADY_EXISTS) {

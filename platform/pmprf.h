@@ -10,9 +10,13 @@
 
 #include "platform/pmdef.h"
 
-// Opens the profile pszFileName, a drive path ("C:\home\ann\Tunewell.INI") or
-// a name relative to the current directory ("Tunewell.INI"). A file that does
-// not exist yet is created by the first write. NULLHANDLE when the file
+// Opens the profile pszFileName, a drive path ("C:\home\ann\Tunewell.INI"),
+// a path relative to the current directory ("sub\x.INI"), or a bare file
+// name ("Tunewell.INI"): the user's profile, used from the current directory
+// when a file of that name is there (portable use) and otherwise kept in
+// $XDG_CONFIG_HOME/tunewell/ (~/.config/tunewell/), whose directory is made
+// with mode 0700 when missing. A file that does not exist yet is created by
+// the first write. NULLHANDLE when the file
 // exists but cannot be read, or the path has no host mapping. Opening a file
 // that is already open gives a second handle onto the same profile.
 HINI PrfOpenProfile(HAB hab, PCSZ pszFileName);

@@ -12,6 +12,7 @@
 
 #include "platform/dos/paths.h"
 #include "platform/os2.h"
+#include "platform/prf/place.h"
 #include "platform/prf/store.h"
 #include "platform/trace.h"
 
@@ -30,8 +31,14 @@ std::map<std::string, std::weak_ptr<Store>> g_byPath;  // one store per file
 HINI g_hiniNext = 1;
 
 // A profile name in drive form, or relative to the current directory, as a
-// host path.
+// host path. A bare file name is the user's profile (see PlaceProfile).
 bool HostPathOf(PCSZ pszName, std::string* host) {
+  std::string_view name(pszName);
+  if (!name.empty() && name != "." && name != ".." &&
+      name.find_first_of("\\/:") == std::string_view::npos) {
+    *host = PlaceProfile(std::string(name));
+    return true;
+  }
   return tw::dos::DriveToHost(pszName, host) == NO_ERROR && !host->empty();
 }
 

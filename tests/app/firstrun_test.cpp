@@ -1,5 +1,6 @@
-// tw-firstrun, run as a real program in a scratch directory with a made-up
-// search path; the starter profile is read back with LoadINI.
+// tunewell-firstrun, run as a real program in a scratch directory with a
+// made-up search path and configuration directory; the starter profile is
+// read back with LoadINI, as the program reads it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -36,6 +37,8 @@ class FirstRun : public ::testing::Test {
     root_ = tmpl;
     run_ = root_ / "run";
     home_ = root_ / "home";
+    config_ = root_ / "config";
+    profile_ = config_ / "tunewell" / "Tunewell.INI";
     fs::create_directories(run_);
     fs::create_directories(home_ / "Music");
   }
@@ -49,27 +52,31 @@ class FirstRun : public ::testing::Test {
     std::ofstream(dir / name) << "#!/bin/sh\nexit 0\n";
     fs::permissions(dir / name, fExec ? fs::perms::owner_all : fs::perms::owner_read);
   }
-  // Runs tw-firstrun in run/ with the given search path; its exit status.
+  // Runs the tool in run/ with the given search path; its exit status.
   int Run(const std::string& path) {
     const char* bin = getenv("TW_BINARY_DIR");
     EXPECT_NE(bin, nullptr);
     std::string cmd = "cd '" + run_.string() + "' && PATH='" + path + "' HOME='" + home_.string() +
-                      "' '" + std::string(bin ? bin : "") + "/tw-firstrun' >'" +
+                      "' XDG_CONFIG_HOME='" + config_.string() + "' '" +
+                      std::string(bin ? bin : "") + "/tunewell-firstrun' >'" +
                       (root_ / "log").string() + "' 2>&1";
     int rc = system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
-  // Loads run/Tunewell.INI the way the program does at start.
+  // Loads the profile the way the program does at start, from run/.
   void Load() {
     fs::path back = fs::current_path();
+    std::string oldConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     fs::current_path(run_);
     LoadINI(NULLHANDLE);
     PrfCloseProfile(hINIFile);
     hINIFile = NULLHANDLE;
     fs::current_path(back);
+    setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
   }
   std::string Log() { return ReadFile(root_ / "log"); }
-  fs::path root_, run_, home_;
+  fs::path root_, run_, home_, config_, profile_;
 };
 
 TEST_F(FirstRun, BindsThePlayersFoundOnTheSearchPath) {
@@ -113,16 +120,66 @@ TEST_F(FirstRun, NoPlayersNoProfile) {
   // No profile at all, so that the next run tries again after the players
   // have been installed; the program still starts (status 0).
   ASSERT_EQ(Run((root_ / "empty").string()), 0) << Log();
+  EXPECT_FALSE(fs::exists(profile_));
   EXPECT_FALSE(fs::exists(run_ / "Tunewell.INI"));
   EXPECT_NE(Log().find("no player"), std::string::npos) << Log();
 }
 
-TEST_F(FirstRun, LeavesAnExistingProfileAlone) {
+TEST_F(FirstRun, WritesWhereTheProgramLooks) {
   Tool(root_ / "bin", "mpg123");
-  const std::string mine = "not touched\n";
-  std::ofstream(run_ / "Tunewell.INI") << mine;
+  // Without a profile in the current directory: the user's profile, in a
+  // configuration directory of the user's own.
   ASSERT_EQ(Run((root_ / "bin").string()), 0) << Log();
-  EXPECT_EQ(ReadFile(run_ / "Tunewell.INI"), mine);
+  EXPECT_TRUE(fs::exists(profile_)) << Log();
+  EXPECT_FALSE(fs::exists(run_ / "Tunewell.INI"));
+  EXPECT_EQ(fs::status(profile_.parent_path()).permissions(), fs::perms::owner_all);
+  // An empty Tunewell.INI in the current directory asks for portable use
+  // (as `make run` does): it is filled, the user's profile is left alone.
+  fs::remove(profile_);
+  std::ofstream(run_ / "Tunewell.INI").close();
+  ASSERT_EQ(Run((root_ / "bin").string()), 0) << Log();
+  EXPECT_FALSE(fs::exists(profile_));
+  Load();
+  ASSERT_NE(PlayersInfo, nullptr) << Log();
+  EXPECT_STREQ(PlayersInfo->pszPlayer, "mpg123");
+}
+
+TEST_F(FirstRun, ProfileWithSettingsIsLeftAlone) {
+  Tool(root_ / "bin", "mpg123");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool fStarter;  // gets the starter players
+  } cases[] = {
+      {"empty file", "", true},
+      {"comments only", "; mine\n", true},
+      // What closing writes after a first start without players.
+      {"window position only", "[Tunewell]\nWinPos = hex:00000000\n", true},
+      {"an option", "[Tunewell]\nAutoPlay = hex:00000000\n", false},
+      {"a player only", "[Prog1]\nProgram = mine\n", false},
+      {"another application", "[Other]\nx = 1\n", false},
+  };
+  for (const Case& c : cases) {
+    for (bool fHere : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (fHere ? ", in the current directory" : ""));
+      fs::path at = fHere ? run_ / "Tunewell.INI" : profile_;
+      fs::remove(run_ / "Tunewell.INI");
+      fs::create_directories(at.parent_path());
+      std::ofstream(at) << c.text;
+      ASSERT_EQ(Run((root_ / "bin").string()), 0) << Log();
+      if (!c.fStarter) {
+        EXPECT_EQ(ReadFile(at), c.text);
+        EXPECT_NE(Log().find("left as it is"), std::string::npos) << Log();
+        continue;
+      }
+      Load();
+      ASSERT_NE(PlayersInfo, nullptr) << Log();
+      EXPECT_STREQ(PlayersInfo->pszPlayer, "mpg123");
+      if (c.text.find("WinPos") != std::string::npos) {
+        EXPECT_NE(ReadFile(at).find("WinPos = hex:00000000"), std::string::npos);
+      }
+    }
+  }
 }
 
 }  // namespace

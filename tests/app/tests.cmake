@@ -9,7 +9,7 @@ endif()
 add_executable(tw_entry_probe ${CMAKE_SOURCE_DIR}/app/main.cpp
                ${CMAKE_SOURCE_DIR}/tests/app/entry_probe.cpp)
 target_compile_options(tw_entry_probe PRIVATE ${TW_WARNINGS})
-target_link_libraries(tw_entry_probe PRIVATE twprog twcore)
+target_link_libraries(tw_entry_probe PRIVATE twfirstrun twprog twcore)
 target_link_options(tw_entry_probe PRIVATE "LINKER:--wrap=_Z9HandleCmdjPvj"
                     "LINKER:--wrap=_Z16WinQuerySysValueji"
                     "LINKER:--wrap=_Z10WinLoadDlgjjPFPvjjS_S_EjjS_")

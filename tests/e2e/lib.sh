@@ -111,6 +111,9 @@ EOF
 mkprofile() {
   a=$1 b=$2 c=$3
   shift 3
+  # A Tunewell.INI in the current directory is used in place of the user's
+  # profile: the runs keep theirs in run/.
+  : >"$T/run/Tunewell.INI"
   (cd "$T/run" && "$TW_PROFILE_TOOL" "$a" "$b" "$c" "$T/players" "$@") ||
     fail "profile not written"
 }

@@ -45,6 +45,7 @@ bool TempFileExists(const std::string& dir) {
 
 TEST(PrfAtomic, KilledWriterLeavesOldOrNewProfile) {
   twtest::TempDir dir(true);
+  twtest::WriteFile("Kill.INI", "");  // a file here is used in place
   {
     HINI h = PrfOpenProfile(0, "Kill.INI");
     std::string b = Blob(0);

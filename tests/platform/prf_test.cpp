@@ -213,8 +213,9 @@ TEST(Prf, RemovalAndRefusedCalls) {
 
 TEST(Prf, OpeningFilesAndPaths) {
   TempDir dir(true);
-  // A missing file opens and is created by the first write only.
-  HINI h = PrfOpenProfile(0, "Tunewell.INI");
+  // A missing file opens and is created by the first write only. (A path,
+  // not a bare name: that would be the user's profile.)
+  HINI h = PrfOpenProfile(0, ".\\Tunewell.INI");
   ASSERT_NE(h, NULLHANDLE);
   EXPECT_FALSE(std::filesystem::exists("Tunewell.INI"));
   // The same file by drive path gives a second handle onto the same profile.
@@ -247,6 +248,71 @@ TEST(Prf, OpeningFilesAndPaths) {
   for (PCSZ bad : {"sub", "D:\\x.INI", "", "C:\\"})
     EXPECT_EQ(PrfOpenProfile(0, bad), NULLHANDLE) << bad;
   EXPECT_EQ(PrfOpenProfile(0, nullptr), NULLHANDLE);
+}
+
+TEST(Prf, ABareNameIsTheUsersProfile) {
+  TempDir dir(true);
+  TempDir home;
+  twtest::ScopedEnv homeEnv("HOME", home.path());
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* xdg;    // XDG_CONFIG_HOME, null: unset
+    bool fHere;         // a Tunewell.INI in the current directory
+    std::string where;  // the file the write lands in
+  } cases[] = {
+      {"configuration directory", "cfg", false, dir.File("cfg/tunewell/Tunewell.INI")},
+      {"trailing slash", "cfg/", false, dir.File("cfg/tunewell/Tunewell.INI")},
+      {"default", nullptr, false, home.File(".config/tunewell/Tunewell.INI")},
+      {"empty", "", false, home.File(".config/tunewell/Tunewell.INI")},
+      {"relative is ignored", "rel", false, home.File(".config/tunewell/Tunewell.INI")},
+      {"portable use", "cfg", true, dir.File("Tunewell.INI")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all(dir.File("cfg"), ec);
+    fs::remove_all(home.File(".config"), ec);
+    fs::remove(dir.File("Tunewell.INI"), ec);
+    std::string xdg = c.xdg ? c.xdg : "";
+    if (c.xdg && xdg.rfind("cfg", 0) == 0) xdg = dir.path() + "/" + xdg;
+    twtest::ScopedEnv env("XDG_CONFIG_HOME", xdg);
+    if (!c.xdg) unsetenv("XDG_CONFIG_HOME");
+    if (c.fHere) WriteFile("Tunewell.INI", "[App]\nKey = here\n");
+
+    HINI h = PrfOpenProfile(0, "Tunewell.INI");
+    ASSERT_NE(h, NULLHANDLE);
+    char sz[8] = "";
+    PrfQueryProfileString(h, "App", "Key", "", sz, sizeof sz);
+    EXPECT_STREQ(sz, c.fHere ? "here" : "");
+    ASSERT_TRUE(PrfWriteProfileString(h, "App", "Key", "new"));
+    PrfCloseProfile(h);
+    EXPECT_NE(ReadFile(c.where).find("Key = new"), std::string::npos);
+    // Only the profile itself is there: nothing in the current directory,
+    // nothing in the other place.
+    EXPECT_EQ(fs::exists(dir.File("Tunewell.INI")), c.fHere);
+    EXPECT_FALSE(fs::exists(dir.File("rel")));
+    if (!c.fHere) {
+      // The directory is the user's own, made when it was missing.
+      EXPECT_EQ(fs::status(fs::path(c.where).parent_path()).permissions(), fs::perms::owner_all);
+      // A second open from another directory finds the same profile.
+      TempDir elsewhere;
+      fs::current_path(elsewhere.path());
+      h = PrfOpenProfile(0, "Tunewell.INI");
+      PrfQueryProfileString(h, "App", "Key", "", sz, sizeof sz);
+      EXPECT_STREQ(sz, "new");
+      PrfCloseProfile(h);
+      fs::current_path(dir.path());
+    }
+  }
+  // A configuration directory that exists keeps its mode.
+  fs::create_directories(dir.File("cfg/tunewell"));
+  fs::permissions(dir.File("cfg/tunewell"), fs::perms(0755));
+  twtest::ScopedEnv env("XDG_CONFIG_HOME", dir.File("cfg"));
+  HINI h = PrfOpenProfile(0, "Tunewell.INI");
+  EXPECT_TRUE(PrfWriteProfileString(h, "App", "Key", "v"));
+  PrfCloseProfile(h);
+  EXPECT_EQ(fs::status(dir.File("cfg/tunewell")).permissions(), fs::perms(0755));
 }
 
 TEST(Prf, ReplacingTheFileKeepsItsModeAndLink) {

@@ -1,4 +1,4 @@
-// LoadINI and SaveINI on "Tunewell.INI" in a fresh current directory.
+// LoadINI and SaveINI on "Tunewell.INI" in a fresh configuration directory.
 #include "settings/profile.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +113,8 @@ class Profile : public ::testing::Test {
     swpWinPos = SWP{};
   }
   twtest::TempDir dir_{true};
+  // The user's profile, $XDG_CONFIG_HOME/tunewell/Tunewell.INI.
+  const std::string ini_ = dir_.File("config/tunewell/Tunewell.INI");
 };
 
 TEST_F(Profile, NoFileGivesTheDefaultsAndTheFirstSaveWritesTheOptions) {
@@ -133,11 +135,11 @@ TEST_F(Profile, NoFileGivesTheDefaultsAndTheFirstSaveWritesTheOptions) {
   EXPECT_EQ(PlayersInfo, nullptr);
   SWP zero{};
   EXPECT_EQ(memcmp(&swpWinPos, &zero, sizeof zero), 0);
-  EXPECT_FALSE(std::filesystem::exists("Tunewell.INI"));
+  EXPECT_FALSE(std::filesystem::exists(ini_));
 
   GenOptions.fMiniView = 1;
   SaveINI();
-  EXPECT_TRUE(std::filesystem::exists("Tunewell.INI"));
+  EXPECT_TRUE(std::filesystem::exists(ini_));
   EXPECT_EQ(Names(nullptr), std::vector<std::string>{"Tunewell"});
   // In the order of the writes; the null mixer strings stay absent.
   EXPECT_EQ(Names("Tunewell"),
@@ -169,7 +171,7 @@ TEST_F(Profile, SaveRewritesPlayerSectionsAndRemovesStaleOnes) {
     SCOPED_TRACE(c.what);
     PrfCloseProfile(hINIFile);
     hINIFile = NULLHANDLE;
-    std::filesystem::remove("Tunewell.INI");
+    std::filesystem::remove(ini_);
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> seed;
     if (c.fMainApp) seed.push_back({"Tunewell", {{"DefaultPath", "D:\\"}}});
     for (int i = 1; i <= c.sections; ++i)
@@ -321,10 +323,10 @@ TEST_F(Profile, ProfileCutAtEveryByteLoadsWhatIsWhole) {
   PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &pos, sizeof pos);
   PrfCloseProfile(hINIFile);
   hINIFile = NULLHANDLE;
-  const std::string full = twtest::ReadFile("Tunewell.INI");
+  const std::string full = twtest::ReadFile(ini_);
   for (size_t cut = 0; cut <= full.size(); ++cut) {
     SCOPED_TRACE(cut);
-    twtest::WriteFile("Tunewell.INI", full.substr(0, cut));
+    twtest::WriteFile(ini_, full.substr(0, cut));
     LoadINI(NULLHANDLE);
     // Every value is the saved one or the default, never a cut one.
     EXPECT_TRUE(swpWinPos.x == 0 || (swpWinPos.x == 30 && swpWinPos.y == 40));
