@@ -21,9 +21,7 @@ struct DriveState {
   std::string root[26];  // host directory of each drive; "" = no mapping
   Components dir[26];    // remembered current directory of each drive
   int cur = 2;           // the current drive, 0 = A:
-  // assign(1, ...) rather than = "/": g++ 12 at -O2 reports a false
-  // -Wrestrict overlap for the literal assignment.
-  DriveState() { root[2].assign(1, '/'); }
+  DriveState() { root[2] = "/"; }
 };
 
 DriveState& State() {
