@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # In the test command the project's warnings are errors.
 TEST_FLAGS = -DTW_WERROR=ON $(CMAKE_FLAGS)
 
-.PHONY: all deps build run test test-format test-plain test-asan test-tsan test-release bench clean
+.PHONY: all deps build run test test-format test-plain test-asan test-tsan test-release deb bench clean
 
 all: build
 
@@ -58,6 +58,13 @@ test-release:
 	cmake -S . -B build-release-clang -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(TEST_FLAGS)
 	cmake --build build-release-clang -j $(JOBS)
+
+# The Debian package from a Release build: build-deb/tunewell_VERSION_ARCH.deb.
+deb: deps
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF \
+	  -DTW_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && cpack -G DEB
 
 bench: build
 	@for b in build/bench/*_bench; do echo "== $$b"; $$b || exit 1; done

@@ -16,6 +16,8 @@ PKGS="$PKGS pkg-config libxcb1-dev libxcb-ewmh-dev openbox xterm"
 # libqt6dbus6), and for their tests a private session bus, its command-line
 # clients and the playerctl remote.
 PKGS="$PKGS libqt6dbus6 dbus-daemon dbus-bin playerctl"
+# The Debian package: dpkg-shlibdeps finds its library dependencies.
+PKGS="$PKGS dpkg-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -9,9 +9,14 @@ if(TW_SANITIZE STREQUAL "")
     set(prf_fuzz_srcs ${CMAKE_SOURCE_DIR}/tests/platform/prf_fuzz.cpp
                       ${CMAKE_SOURCE_DIR}/platform/prf/store.cpp)
     set(prf_fuzz_bin ${CMAKE_BINARY_DIR}/tests/prf_fuzz)
+    # clang's own warning set (TW_WARNINGS is the build compiler's).
+    set(prf_fuzz_warnings -Wall -Wextra)
+    if(TW_WERROR)
+      list(APPEND prf_fuzz_warnings -Werror)
+    endif()
     add_custom_command(
       OUTPUT ${prf_fuzz_bin}
-      COMMAND ${TW_CLANGXX} -std=c++20 -g -O1 ${TW_WARNINGS}
+      COMMAND ${TW_CLANGXX} -std=c++20 -g -O1 ${prf_fuzz_warnings}
               -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
               -I${CMAKE_SOURCE_DIR} ${prf_fuzz_srcs} -o ${prf_fuzz_bin}
       DEPENDS ${prf_fuzz_srcs} ${CMAKE_SOURCE_DIR}/platform/prf/store.h

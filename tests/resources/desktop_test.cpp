@@ -123,4 +123,30 @@ TEST_F(Installed, IconInEveryHicolorSize) {
   }
 }
 
+// A packager's staged install (DESTDIR): the files and nothing else. The
+// desktop's caches belong to the machine the package is installed on (the
+// triggers of its MIME, menu and icon tools); written into the staging tree
+// they would ship a cache that knows only Tunewell.
+TEST(StagedInstall, InstallsTheFilesAndNoCaches) {
+  const char* bin = getenv("TW_BINARY_DIR");
+  ASSERT_NE(bin, nullptr);
+  twtest::TempDir stage;
+  std::string log = stage.File("install.log");
+  std::string cmd = "DESTDIR='" + stage.path() + "/root' cmake --install '" + std::string(bin) +
+                    "' --prefix /usr/local >'" + log + "' 2>&1";
+  ASSERT_EQ(system(cmd.c_str()), 0) << ReadFile(log);
+  fs::path root = fs::path(stage.path()) / "root/usr/local";
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(stage.path() + "/root"))
+    if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> want = {"bin/tunewell", "bin/tunewell-firstrun",
+                                   "share/applications/tunewell.desktop"};
+  for (int size : {128, 16, 256, 32, 48, 64})
+    want.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                   "/apps/tunewell.png");
+  want.push_back("share/mime/packages/tunewell.xml");
+  EXPECT_EQ(files, want);
+}
+
 }  // namespace

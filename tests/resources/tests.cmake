@@ -10,3 +10,12 @@ endif()
 if(NOT TARGET tunewell AND TARGET resources_desktop_test)
   set_tests_properties(resources_desktop_test PROPERTIES DISABLED TRUE)
 endif()
+
+# The Debian package built from the plain build (the sanitizer builds would
+# package instrumented programs).
+if(TARGET tunewell AND TW_SANITIZE STREQUAL "")
+  add_test(NAME resources_package COMMAND sh ${CMAKE_SOURCE_DIR}/tests/resources/package.sh)
+  set_tests_properties(resources_package PROPERTIES
+    LABELS core TIMEOUT 300 SKIP_RETURN_CODE 77
+    ENVIRONMENT "TW_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endif()
