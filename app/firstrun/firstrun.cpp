@@ -1,6 +1,6 @@
 // tunewell-firstrun: writes the starter profile, where Tunewell looks for its
-// profile, when that holds no settings yet (Tunewell does the same on its
-// first start). A profile with settings is never touched.
+// profile, when that holds nothing the user chose (Tunewell does the same on
+// its first start). A profile with settings is never touched.
 #include <cstdio>
 
 #include "app/firstrun/starter.h"
@@ -14,7 +14,7 @@ int main(void) {
   if (!hINIFile) {
     fprintf(stderr, "tunewell-firstrun: cannot open the profile Tunewell.INI\n");
     rc = 1;
-  } else if (!ProfileIsEmpty()) {
+  } else if (!IsFirstStart()) {
     fprintf(stderr, "tunewell-firstrun: the profile has settings, left as it is\n");
   } else if (!FirstStart()) {
     if (PlayersInfo) {

@@ -102,28 +102,48 @@ int BindStarterPlayers(void) {
   return cBound;
 }
 
-// The zero-separated names of a list query (applications, or the keys of
-// one), each checked against the one name allowed.
-static bool OnlyName(PCSZ pszApp, const std::string& allowed) {
+// No application in the open profile but "Tunewell".
+static bool OnlyMainApp(void) {
   ULONG cb = 0;
-  if (!PrfQueryProfileSize(hINIFile, pszApp, NULL, &cb)) return true;  // no such application
+  if (!PrfQueryProfileSize(hINIFile, NULL, NULL, &cb)) return false;
   std::string list(cb, '\0');
-  if (cb && !PrfQueryProfileData(hINIFile, pszApp, NULL, list.data(), &cb)) return false;
+  if (cb && !PrfQueryProfileData(hINIFile, NULL, NULL, list.data(), &cb)) return false;
   for (size_t at = 0; at < list.size() && list[at];) {
     std::string name(list.c_str() + at);
-    if (name != allowed) return false;
+    if (name != "Tunewell") return false;
     at += name.size() + 1;
   }
   return true;
 }
 
-BOOL ProfileIsEmpty(void) {
-  if (!hINIFile) return FALSE;
-  return OnlyName(NULL, "Tunewell") && OnlyName("Tunewell", "WinPos");
+static bool SameText(PCSZ psz1, PCSZ psz2) {
+  return (!psz1 || !*psz1) ? (!psz2 || !*psz2) : (psz2 && strcmp(psz1, psz2) == 0);
+}
+
+BOOL IsFirstStart(void) {
+  if (!hINIFile || PlayersInfo || !OnlyMainApp()) return FALSE;
+  GEN_OPTIONS loaded = GenOptions;
+  GenOptions = GEN_OPTIONS{};
+  SetDefaultOptions();
+  GEN_OPTIONS def = GenOptions;
+  bool fSame =
+      loaded.fNewAction == def.fNewAction && loaded.fAutoPlay == def.fAutoPlay &&
+      loaded.fConfirmDel == def.fConfirmDel && loaded.fBMP_BG == def.fBMP_BG &&
+      loaded.fMiniView == def.fMiniView && loaded.fMinimized == def.fMinimized &&
+      loaded.fScrollingText == def.fScrollingText && loaded.fQueueLooping == def.fQueueLooping &&
+      loaded.fAutoClearQue == def.fAutoClearQue && SameText(loaded.pszMixerExe, def.pszMixerExe) &&
+      SameText(loaded.pszMixerTask, def.pszMixerTask) &&
+      SameText(loaded.pszDefaultPath, def.pszDefaultPath);
+  SetOptionString(&GenOptions.pszMixerExe, nullptr);
+  SetOptionString(&GenOptions.pszMixerTask, nullptr);
+  SetOptionString(&GenOptions.pszDefaultPath, nullptr);
+  GenOptions = loaded;
+  return fSame;
 }
 
 BOOL FirstStart(void) {
-  if (!ProfileIsEmpty() || !BindStarterPlayers()) return FALSE;
+  if (!IsFirstStart() || !BindStarterPlayers()) return FALSE;
   SaveINI();
-  return !ProfileIsEmpty();
+  ULONG cb = 0;
+  return PrfQueryProfileSize(hINIFile, "Prog1", "Program", &cb);
 }

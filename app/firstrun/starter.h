@@ -10,14 +10,15 @@
 // players it bound; with none it changes nothing.
 int BindStarterPlayers(void);
 
-// TRUE when the open profile hINIFile holds no settings: no profile yet, an
-// empty file, or one with nothing but the window position (which closing
-// writes also after a first start without players, so that the next start
-// tries again). FALSE for any other profile and when there is none open.
-BOOL ProfileIsEmpty(void);
+// After LoadINI: TRUE when nothing in the profile was chosen by the user: no
+// players, every general option at its default, no application but
+// "Tunewell" (a start writes the options and the window position, also a
+// first start without players, so the next start still counts as a first).
+// FALSE when no profile is open.
+BOOL IsFirstStart(void);
 
-// Called after LoadINI: on a first start (a profile without settings) binds
-// the starter players and saves the profile. Without players nothing is
-// written; a profile with settings is never touched. TRUE when it wrote a
-// starter profile.
+// Called after LoadINI: on a first start binds the starter players and
+// saves the profile. Without players nothing is written; a profile with
+// anything the user chose is never touched. TRUE when it wrote a starter
+// profile.
 BOOL FirstStart(void);

@@ -144,7 +144,7 @@ TEST_F(FirstRun, WritesWhereTheProgramLooks) {
   EXPECT_STREQ(PlayersInfo->pszPlayer, "mpg123");
 }
 
-TEST_F(FirstRun, ProfileWithSettingsIsLeftAlone) {
+TEST_F(FirstRun, ProfileWithAChoiceIsLeftAlone) {
   Tool(root_ / "bin", "mpg123");
   struct Case {
     const char* what;
@@ -155,6 +155,13 @@ TEST_F(FirstRun, ProfileWithSettingsIsLeftAlone) {
       {"comments only", "; mine\n", true},
       // What closing writes after a first start without players.
       {"window position only", "[Tunewell]\nWinPos = hex:00000000\n", true},
+      // What a start without players writes: the options at their defaults.
+      {"a start without players",
+       "[Tunewell]\nDefaultPath = C:\\\nNewAction = hex:01000000\nAutoPlay = hex:01000000\n"
+       "MiniView = hex:00000000\nWinPos = hex:00000000\n",
+       true},
+      {"another folder", "[Tunewell]\nDefaultPath = C:\\music\\\n", false},
+      {"a mixer", "[Tunewell]\nExtMixer = mix\n", false},
       {"an option", "[Tunewell]\nAutoPlay = hex:00000000\n", false},
       {"a player only", "[Prog1]\nProgram = mine\n", false},
       {"another application", "[Other]\nx = 1\n", false},

@@ -98,6 +98,11 @@ class Entry : public ::testing::Test {
     std::vector<std::string> argv = {probe_};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envs = env;
+    // The copies of one test share a profile of their own and find no
+    // players on the search path (a first start would bind the real ones).
+    // The first of two entries of a name counts.
+    envs.push_back("XDG_CONFIG_HOME=" + root_ + "/config");
+    envs.push_back("PATH=" + root_ + "/bin");
     for (char** e = environ; *e; ++e) envs.emplace_back(*e);
     std::vector<char*> a, ev;
     for (auto& s : argv) a.push_back(s.data());

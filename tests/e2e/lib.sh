@@ -118,16 +118,17 @@ mkprofile() {
     fail "profile not written"
 }
 
-# Starts the program in run/ with the given arguments, in the background,
-# as copy TAG: its pid goes to $T/TAG.pid, its exit code to $T/TAG.rc when it
-# ends, its stderr to $T/TAG.err.
+# Starts the program in run/ (or in $E2E_DIR when set, with the search path
+# $E2E_PATH when set) with the given arguments, in the background, as copy
+# TAG: its pid goes to $T/TAG.pid, its exit code to $T/TAG.rc when it ends,
+# its stderr to $T/TAG.err.
 start_copy() {
   tag=$1
   shift
   rm -f "$T/$tag.rc" "$T/$tag.pid"
   (
-    cd "$T/run" || exit 1
-    "$TW_PROGRAM" "$@" 2>>"$T/$tag.err" &
+    cd "${E2E_DIR:-$T/run}" || exit 1
+    PATH="${E2E_PATH:-$PATH}" "$TW_PROGRAM" "$@" 2>>"$T/$tag.err" &
     echo $! >"$T/$tag.pid.new" && mv "$T/$tag.pid.new" "$T/$tag.pid"
     wait $!
     echo $? >"$T/$tag.rc.new" && mv "$T/$tag.rc.new" "$T/$tag.rc"
