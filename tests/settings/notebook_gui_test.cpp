@@ -111,7 +111,8 @@ class Setup : public ::testing::Test {
     QApplication::sendEvent(w, &press);
     Settle();
   }
-  std::string Profile() { return twtest::ReadFile(dir.File("Tunewell.INI")); }
+  // The user's profile, in the configuration directory of the test's TempDir.
+  std::string Profile() { return twtest::ReadFile(dir.File("config/tunewell/Tunewell.INI")); }
   bool Saved(const char* line) { return Profile().find(line) != std::string::npos; }
   SWP MainPos() {
     SWP swp;
