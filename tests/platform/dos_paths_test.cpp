@@ -109,7 +109,7 @@ TEST_F(Paths, CurrentDirectoryFollowsTheProcess) {
 
 // Working in a directory longer than the host's path limit: relative names
 // fail, and nothing takes "/" for the current directory (a profile opened by
-// its relative name would be read and written at the root).
+// a relative path would be read and written at the root).
 TEST_F(Paths, WorkingDirectoryBeyondThePathLimitFailsClearly) {
   const std::string step(200, 'd');
   size_t depth = 0;
@@ -126,7 +126,13 @@ TEST_F(Paths, WorkingDirectoryBeyondThePathLimitFailsClearly) {
   char dir[300];
   ULONG cb = sizeof dir;
   EXPECT_EQ(DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(dir), &cb), ERROR_FILENAME_EXCED_RANGE);
-  EXPECT_EQ(PrfOpenProfile(0, "Tunewell.INI"), NULLHANDLE);
+  EXPECT_EQ(PrfOpenProfile(0, ".\\Tunewell.INI"), NULLHANDLE);
+  // The bare name is the user's profile, in the configuration directory.
+  HINI hini = PrfOpenProfile(0, "Tunewell.INI");
+  EXPECT_NE(hini, NULLHANDLE);
+  EXPECT_TRUE(PrfWriteProfileString(hini, "App", "Key", "v"));
+  PrfCloseProfile(hini);
+  EXPECT_TRUE(std::filesystem::exists(tmp.File("config/tunewell/Tunewell.INI")));
   EXPECT_FALSE(std::filesystem::exists("/Tunewell.INI"));
   // Absolute names still work.
   EXPECT_EQ(DriveToHost("C:\\x", &host), NO_ERROR);
