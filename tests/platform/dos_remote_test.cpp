@@ -23,6 +23,7 @@
 
 #include "platform/core/wincore.h"
 #include "platform/dos/mem.h"
+#include "platform/dos/process.h"
 #include "platform/os2.h"
 #include "tests/support/tempdir.h"
 
@@ -129,6 +130,16 @@ TEST(RemotePeer, ServeWithoutSharedMemory) {
   WinTerminate(hab);
 }
 
+// Each test gives the runtime directory a new place. This process made its
+// window tag once, locked in the directory it had then; it locks the tag in
+// the new one too, so that a peer started there never takes the same tag
+// (a handle with this process's tag is never asked of another process).
+void MoveRuntimeDir(const std::string& dir) {
+  ULONG own = tw::core::ProcessHandleTag();
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  ASSERT_EQ(tw::dos::HoldProcessTag(own), own);
+}
+
 // Starts this test program again as the peer named (a RemotePeer test),
 // with env before this process's environment.
 pid_t SpawnPeer(const std::string& test, std::vector<std::string> env) {
@@ -147,7 +158,7 @@ pid_t SpawnPeer(const std::string& test, std::vector<std::string> env) {
 
 TEST(RemoteChannel, OpensWithTheGuiQueueNotWithSharedMemory) {
   twtest::TempDir dir;
-  setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  MoveRuntimeDir(dir.path());
   std::string file = dir.File("hwnd");
   pid_t peer = SpawnPeer("ServeWithoutSharedMemory",
                          {"XDG_RUNTIME_DIR=" + dir.path(), "TW_REMOTE_HWND_FILE=" + file});
@@ -206,7 +217,10 @@ int ConnectIdle(const std::string& dir, pid_t peer) {
 
 class Remote : public ::testing::Test {
  protected:
-  void SetUp() override { Start({}); }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(MoveRuntimeDir(dir_.path()));
+    Start({});
+  }
   void Start(std::vector<std::string> env) {
     if (peer_ > 0) {
       kill(peer_, SIGKILL);
