@@ -167,14 +167,20 @@ static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
   DrgFreeDraginfo(pDraginfo);
 }
 
-// Deletes the current song's file once its session has ended, after asking.
+// Deletes the file of the song the display names once its session has
+// ended, after asking. The box runs a message loop, in which songs may end,
+// start and leave the queue: the song is found again by its identity, and
+// only the song the box named is deleted, or none when it has gone.
 static void DeleteSong(HWND hwnd) {
-  LIST_DATA* pSong = static_cast<LIST_DATA*>(PVOIDFROMMR(HandleCmd(hwnd, 0, CMD_CURSONG)));
-  if (!pSong) {
+  ULONG ulId = QueryShownSong();
+  if (!ulId) {
     WinMessageBox(HWND_DESKTOP, hwnd, "Like DUH!!\nThere is no file to delete!", "Tunewell: Error!",
                   0, MB_OK | MB_MOVEABLE);
     return;
   }
+  // Gone from the queue: a Delete before took it (its session still ends).
+  LIST_DATA* pSong = SLFindSong(ulId);
+  if (!pSong) return;
   if (GenOptions.fConfirmDel == 1) {
     std::string strText = "Delete the File!\n";
     strText += FNOnly(pSong->pszFile);
@@ -182,8 +188,10 @@ static void DeleteSong(HWND hwnd) {
     if (WinMessageBox(HWND_DESKTOP, hwnd, strText.c_str(), "Tunewell: Warning!", 0,
                       MB_YESNO | MB_MOVEABLE) != MBID_YES)
       return;
+    pSong = SLFindSong(ulId);
+    if (!pSong) return;
   }
-  HandleCmd(hwnd, 0, CMD_DELETE);
+  HandleCmd(hwnd, MPFROMP(pSong), CMD_DELETE);
   HandleCmd(hwnd, MPFROMP(pSong), CMD_REMOVE);
 }
 

@@ -27,6 +27,11 @@ static SHORT sQueSize = 0;
 static SHORT sQueCur = 0;              // position of pSongList while switching, else of pCurSong
 static ULONG ulLastTicket = 0;         // ticket of the newest player thread
 static HWND hwndControl = NULLHANDLE;  // the control window, 0 before and after it lives
+// The song the info zone names (its identity, 0: none). It is pCurSong but
+// for one case: when the current song is removed while its session ends,
+// the display keeps its name until the next song starts, and pCurSong is
+// already the song before it.
+static ULONG ulShownId = 0;
 
 // Confirmed deletions, in the order they were asked for. Each waits for the
 // end of the newest session at the time it was asked for (its player may
@@ -47,9 +52,11 @@ static void ShowSize(HWND hwndIZ) {
   WinSendMsg(hwndIZ, IZM_SETQUETOT, MPFROMSHORT(sQueSize), MPVOID);
 }
 static void ShowSong(HWND hwndIZ) {
+  ulShownId = pCurSong ? pCurSong->ulId : 0;
   WinSendMsg(hwndIZ, IZM_SETSONG, pCurSong ? MPFROMP(FNOnly(pCurSong->pszFile)) : MPVOID, MPVOID);
 }
 static void ShowIdle(HWND hwndIZ) {
+  ulShownId = 0;
   WinSendMsg(hwndIZ, IZM_SETSONG, MPVOID, MPVOID);
 }
 static void ShowStopped(HWND hwndIZ) {
@@ -111,6 +118,7 @@ static void StartSong(HWND hwndIZ) {
              : ERROR_NOT_ENOUGH_MEMORY;
   ShowPosition(hwndIZ, sQueCur);
   pCurSong = pSongList;
+  ulShownId = pCurSong->ulId;  // the thread names it, also when it fails
   if (rc != NO_ERROR) {
     // No thread, so no end notice will come: stop with the song current.
     FreeSessionStart(pStart);
@@ -205,6 +213,7 @@ static MRESULT QueueNewSong(HWND hwndIZ, PCSZ pszNewSong) {
     }
     return FirstSong(hwndIZ);
   }
+  // "Insert into Queue" without a current song: first, so that it plays next.
   LIST_DATA* pNew = (fNewAction == 2) ? SLInsert(pszNewSong, pCurSong) : SLAppend(pszNewSong);
   if (!pNew) return 0;
   pSongList = nullptr;
@@ -227,9 +236,10 @@ static MRESULT InsertSong(HWND hwndIZ, PCSZ pszNewSong) {
   if (hwndQueView)
     pTarget = static_cast<LIST_DATA*>(WinSendMsg(hwndQueView, QVM_QUERYTARGET, MPVOID, MPVOID));
   if (pTarget && !IsInList(pTarget)) pTarget = nullptr;
-  // No target row: after the current song, or at the end when there is none.
+  // No target row: after the current song, or first when there is none
+  // (the position lies before the first song, so the new one plays next).
   if (!pTarget) pTarget = pCurSong;
-  if (!(pTarget ? SLInsert(pszNewSong, pTarget) : SLAppend(pszNewSong))) return 0;
+  if (!SLInsert(pszNewSong, pTarget)) return 0;
   sQueSize++;
   pSongList = nullptr;
   FixPosition(hwndIZ);
@@ -366,7 +376,21 @@ static MRESULT SessionEnded(HWND hwnd, ULONG ulTicket) {
       pSongList = nullptr;  // the end of a session that Stop ended
       break;
   }
-  return StartStep(hwndIZ);
+  StartStep(hwndIZ);
+  // Nothing started: a current song removed while this session ran gives
+  // the display to the song that is current now.
+  if (Status == QS_STOPPED && ulShownId != (pCurSong ? pCurSong->ulId : 0)) ShowSong(hwndIZ);
+  return 0;
+}
+
+// Command 4: the song's file is deleted once the newest session has ended
+// (its player may hold the file). Without a song, the song the display
+// names; nothing when that song is not queued.
+static MRESULT MarkForDeletion(LIST_DATA* pSong) {
+  if (!pSong) pSong = SLFindSong(ulShownId);
+  if (!pSong || !IsInList(pSong)) return 0;
+  DelFiles.push_back({pSong->pszFile, ulLastTicket});
+  return 0;
 }
 
 static MRESULT RemoveSong(HWND hwndIZ, LIST_DATA* pSong) {
@@ -431,17 +455,18 @@ static MRESULT RunCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
     case CMD_PLAYNOW: return PlayNow(hwndIZ, reinterpret_cast<ULONG_PTR>(pszNewSong));
     case CMD_INSERT: return pszFile ? InsertSong(hwndIZ, pszFile) : MRVOID;
     case CMD_APPEND: return pszFile ? AppendSong(hwndIZ, pszFile) : MRVOID;
-    case CMD_DELETE:
-      if (pCurSong) DelFiles.push_back({pCurSong->pszFile, ulLastTicket});
-      return 0;
+    case CMD_DELETE: return MarkForDeletion(static_cast<LIST_DATA*>(pszNewSong));
     case CMD_STOP:
-      // A player thread's failure report names its session. The report of a
-      // session that is no longer the newest, or that was told to stop (the
-      // user stopped or moved on while its message box was up), must not
-      // stop, or empty, the queue.
+      // A player thread's failure report names its session, which is over:
+      // no end notice follows. The report of the newest session stops the
+      // queue with the song current. That of a session that is no longer
+      // the newest, or that was told to stop (the user stopped or moved on
+      // while its message box was up), must not stop, or empty, the queue:
+      // it ends its session as the end notice would.
       if (pszNewSong) {
         ULONG ulTicket = static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(pszNewSong));
-        if (ulTicket != ulLastTicket || ulStopTicket >= ulTicket) return 0;
+        if (ulTicket != ulLastTicket || ulStopTicket >= ulTicket)
+          return SessionEnded(hwnd, ulTicket);
       }
       return Stop(hwndIZ);
     case CMD_NEXT: return Step(hwndIZ, TRUE);
@@ -461,6 +486,10 @@ static MRESULT RunCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
     case CMD_REMOVE: return RemoveSong(hwndIZ, static_cast<LIST_DATA*>(pszNewSong));
   }
   return 0;
+}
+
+ULONG QueryShownSong(void) {
+  return ulShownId;
 }
 
 void SetControlWindow(HWND hwnd) {

@@ -14,7 +14,10 @@
 #define QS_EMPTY 3
 
 // pszNewSong is the command's argument: a file string, an index, a LIST_DATA
-// or a ticket, by command; 0 where the command takes none.
+// or a ticket, by command; 0 where the command takes none. A LIST_DATA given
+// (CMD_DELETE, CMD_REMOVE, a queue view's target row) counts only while it is
+// a song of the list; one kept across a message loop must be found again by
+// its identity first (SLFindSong).
 MRESULT HandleCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd);
 
 // The control window, whose info zone the controller keeps up to date and
@@ -26,6 +29,12 @@ void SetControlWindow(HWND hwnd);
 // the loop option. HandleCmd does after every command; the control window
 // after the loop option changed.
 void ReportMedia(void);
+
+// The identity (LIST_DATA ulId) of the song the info zone names as the
+// current one, 0 when it names none. That song may have left the queue: the
+// current song removed while its session ends keeps the display until the
+// next song starts (SLFindSong then finds none).
+ULONG QueryShownSong(void);
 
 // The controller's state, for tests and benchmarks.
 typedef struct stQUEUE_STATE {

@@ -99,17 +99,26 @@ std::string BuildParams(const std::string& strTemplate, const std::string& strFi
          strTemplate.substr(iPlace + 2);
 }
 
-// The song must exist: looked for in the current directory first, then in
-// the song's own directory.
+// Whether a file is at this path, as it stands: a name alone is looked for in
+// the current directory. Only the answer is used, not the path found, so a
+// path longer than the buffer (which the search reports as an overflow) is
+// found all the same.
+bool FileAt(const std::string& strPath) {
+  CHAR szFound[260];
+  APIRET rc =
+      DosSearchPath(0, nullptr, strPath.c_str(), reinterpret_cast<PBYTE>(szFound), sizeof szFound);
+  return rc == NO_ERROR || rc == ERROR_BUFFER_OVERFLOW;
+}
+
+// The song must exist: looked for in the current directory first (the
+// directory of the player started last), then at its own path. The song's
+// directory is one directory, whatever its name holds (a ';' would split a
+// search list, a colon would read as a drive), and the file name is a name
+// in the current directory, whatever it holds.
 RESULT FindSong(const SESSION_START& ss) {
-  const std::string& strFile = ss.strFile;
-  size_t iSlash = strFile.rfind('\\');
-  std::string strDir = strFile.substr(1, iSlash == std::string::npos ? std::string::npos : iSlash);
-  CHAR szFound[200];
-  if (DosSearchPath(SEARCH_CUR_DIRECTORY, strDir.c_str(), FNOnly(strFile.c_str()),
-                    reinterpret_cast<PBYTE>(szFound), sizeof szFound - 1) != NO_ERROR)
-    return Failure("File not found..", true);
-  return {};
+  PCSZ pszName = FNOnly(ss.strFile.c_str());
+  if (*pszName && (FileAt(std::string(".\\") + pszName) || FileAt(ss.strFile.substr(1)))) return {};
+  return Failure("File not found..", true);
 }
 
 // The player's directory becomes the process's current drive and directory;

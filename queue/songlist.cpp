@@ -13,6 +13,7 @@
 
 LIST_DATA* rootSong = nullptr;
 const CHAR szNoPlayer[14] = "**No Player**";
+static ULONG ulLastId = 0;  // identity of the song queued last
 
 // The one path from the song list to the queue view.
 static void TellView(ULONG msg, LIST_DATA* pSong, LIST_DATA* pAfter) {
@@ -34,6 +35,7 @@ static LIST_DATA* NewNode(PCSZ pszNewSong) {
     return nullptr;
   }
   memcpy(pNode->pszFile, pszNewSong, len + 1);
+  pNode->ulId = ++ulLastId;
   return pNode;
 }
 
@@ -53,11 +55,13 @@ LIST_DATA* SLAppend(PCSZ pszNewSong) {
 }
 
 LIST_DATA* SLInsert(PCSZ pszNewSong, LIST_DATA* CurSong) {
-  // Without a song to follow there is no place in the middle: append.
-  if (rootSong && !CurSong) return SLAppend(pszNewSong);
   LIST_DATA* pNode = NewNode(pszNewSong);
   if (!pNode) return nullptr;
   if (!rootSong) {
+    rootSong = pNode;
+  } else if (!CurSong) {
+    pNode->Next = rootSong;
+    rootSong->Previous = pNode;
     rootSong = pNode;
   } else {
     pNode->Previous = CurSong;
@@ -77,6 +81,13 @@ void SLRemove(LIST_DATA* pSong) {
   if (pSong->Next) pSong->Next->Previous = pSong->Previous;
   TellView(QVM_REMOVESONG, pSong, nullptr);
   FreeNode(pSong);
+}
+
+LIST_DATA* SLFindSong(ULONG ulId) {
+  if (ulId == 0) return nullptr;
+  for (LIST_DATA* p = rootSong; p; p = p->Next)
+    if (p->ulId == ulId) return p;
+  return nullptr;
 }
 
 void SLDeleteAll(void) {

@@ -7,6 +7,7 @@
 typedef struct stLIST_DATA {
   PSZ pszFile;    // the song's file string, owned by the node
   PSZ pszPlayer;  // display name of its player, borrowed; set by RefreshSong
+  ULONG ulId;     // the song's identity: given when it is queued, never given again
   struct stLIST_DATA* Next;
   struct stLIST_DATA* Previous;
 } LIST_DATA, *PLIST_DATA;
@@ -19,8 +20,10 @@ extern const CHAR szNoPlayer[14];
 // These four are the only code that links and unlinks songs. Each change is
 // told to the queue view, while it is open (hwndQueView not 0), with one
 // WinSendMsg from the song list, after the list has changed:
-//   QVM_ADDSONG    mp1 the new node, mp2 the node it now follows; 0 from
-//                  SLAppend (at the end) and from SLInsert on an empty list
+//   QVM_ADDSONG    mp1 the new node, mp2 the node it now follows; 0 when it
+//                  follows none of the others: it stands first when it is
+//                  rootSong (SLInsert without a song to follow, or on an
+//                  empty list), last otherwise (SLAppend)
 //   QVM_REMOVESONG mp1 the node taken out: already unlinked (its Next and
 //                  Previous are not to be followed), its strings still valid;
 //                  it is freed when the call returns
@@ -30,13 +33,20 @@ extern const CHAR szNoPlayer[14];
 // Adds a copy of pszNewSong at the end. Returns the new node, or null (list
 // unchanged) when memory ran out.
 LIST_DATA* SLAppend(PCSZ pszNewSong);
-// Adds a copy of pszNewSong directly after CurSong (ignored when the list is
-// empty; a null CurSong on a list that is not empty appends).
+// Adds a copy of pszNewSong directly after CurSong, or before every other
+// song when CurSong is null (ignored when the list is empty).
 LIST_DATA* SLInsert(PCSZ pszNewSong, LIST_DATA* CurSong);
 // Unlinks and frees pSong, which must be a song of the list.
 void SLRemove(LIST_DATA* pSong);
 // Frees every song.
 void SLDeleteAll(void);
+
+// A node's address names another song once the node is freed and its memory
+// given to a song queued later. Whoever keeps a song across a message loop
+// (a dialog, a message box) or in a window of its own keeps its ulId and
+// finds the song again with SLFindSong: the queued song with this identity,
+// or null when that song has left the queue (or for 0).
+LIST_DATA* SLFindSong(ULONG ulId);
 
 // The player that plays a file string: the first of PlayersInfo whose
 // extension list holds the file's upper-cased extension (the text from the

@@ -37,7 +37,7 @@
 #define CMD_PLAYNOW 1  // play the song at this index (from 0) now
 #define CMD_INSERT 2   // insert a file string after the queue view's target row
 #define CMD_APPEND 3   // append a file string
-#define CMD_DELETE 4   // delete the current song's file at the next session end
+#define CMD_DELETE 4   // delete this LIST_DATA's file (0: the song shown) after the session
 #define CMD_STOP 5     // stop; a player thread's failure report gives its ticket
 #define CMD_NEXT 6
 #define CMD_PREVIOUS 7

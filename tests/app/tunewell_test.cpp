@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "display/infozone.h"
 #include "platform/core/backend.h"
+#include "platform/dos/paths.h"
 #include "platform/null/gfxlog.h"
 #include "queue/handlecmd.h"
 #include "resources/ids.h"
@@ -143,6 +147,130 @@ TEST_F(Tunewell, ClosingWritesWinPosAndQuits) {
   EXPECT_EQ(saved.x, 140);
   EXPECT_EQ(saved.y, 250);
   PrfCloseProfile(hini);
+}
+
+// ---- Delete ------------------------------------------------------------------------
+// The real controller behind the window; player threads only count.
+std::atomic<ULONG> g_cThreads{0};
+void CountStart(ULONG_PTR p) {
+  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
+  ++g_cThreads;
+}
+
+class Delete : public Tunewell {
+ protected:
+  void SetUp() override {
+    Tunewell::SetUp();
+    pfnPlayerThread = CountStart;
+    tw::setMessageBoxAnswerer([this](const tw::MessageBoxRequest& r) {
+      asked.push_back(r.text);
+      if (duringBox) duringBox();
+      return ULONG(MBID_YES);
+    });
+    Load(false);
+  }
+  void TearDown() override {
+    duringBox = nullptr;
+    HandleCmd(hwnd, 0, CMD_STOP);
+    HandleCmd(hwnd, 0, CMD_STOP);
+    End();  // carries out what is still pending
+    QUEUE_STATE s = State();
+    EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return g_cThreads >= s.ulTicket; }));
+    pfnPlayerThread = NewSong;
+    Tunewell::TearDown();
+  }
+  static QUEUE_STATE State() {
+    QUEUE_STATE s;
+    QueryQueueState(&s);
+    return s;
+  }
+  // A song file in the test's directory, appended to the queue.
+  void Queue(const std::string& name, ULONG cmd = CMD_APPEND) {
+    twtest::WriteFile(dir.File(name), "x");
+    std::string file = "\"" + tw::dos::HostToDrive(dir.File(name));
+    WinSendMsg(hwnd, TWM_HANDLECMD, MPFROMP(file.c_str()), MPFROMLONG(cmd));
+  }
+  // The newest session's end notice, as its thread posts it.
+  void End() {
+    WinPostMsg(hwnd, TWM_SESSIONEND, MPFROMLONG(State().ulTicket), 0);
+    twtest::Pump(pm.hab);
+  }
+  void PressDelete() { WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDB_DELETE), 0); }
+  static std::vector<std::string> Songs() {
+    std::vector<std::string> v;
+    for (LIST_DATA* p = rootSong; p; p = p->Next) v.emplace_back(FNOnly(p->pszFile));
+    return v;
+  }
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir.File(name)); }
+
+  std::vector<std::string> asked;
+  std::function<void()> duringBox;
+};
+
+// The confirmation runs the message loop. The song it names ends and the
+// next one starts meanwhile: "Yes" deletes the song the box named.
+TEST_F(Delete, ActsOnTheSongTheBoxNamed) {
+  GenOptions.fConfirmDel = TRUE;
+  for (const char* psz : {"1.mp3", "2.mp3", "3.mp3"}) Queue(psz);
+  WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_PLAY));
+  duringBox = [this] { End(); };
+  PressDelete();
+  EXPECT_EQ(asked, std::vector<std::string>{"Delete the File!\n1.mp3\nAre you sure?"});
+  EXPECT_EQ(Songs(), (std::vector<std::string>{"2.mp3", "3.mp3"}));
+  EXPECT_EQ(State().Status, ULONG(QS_PLAYING)) << "2.mp3 plays on";
+  duringBox = nullptr;
+  End();
+  EXPECT_FALSE(Exists("1.mp3"));
+  EXPECT_TRUE(Exists("2.mp3"));
+  EXPECT_TRUE(Exists("3.mp3"));
+}
+
+// The song the box named leaves the queue while the box is up (the queue
+// view's Remove, or a hand-off under "No Queuing" that replaces the queue
+// and may give the node's memory to the new song): "Yes" then deletes and
+// removes nothing.
+TEST_F(Delete, DoesNothingWhenTheNamedSongLeftTheQueue) {
+  GenOptions.fConfirmDel = TRUE;
+  for (const char* psz : {"1.mp3", "2.mp3", "3.mp3"}) Queue(psz);
+  WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_NEXT));  // 2.mp3 is current
+  duringBox = [this] { HandleCmd(hwnd, MPFROMP(rootSong->Next), CMD_REMOVE); };
+  PressDelete();
+  EXPECT_EQ(asked, std::vector<std::string>{"Delete the File!\n2.mp3\nAre you sure?"});
+  EXPECT_EQ(Songs(), (std::vector<std::string>{"1.mp3", "3.mp3"}));
+  EXPECT_EQ(State().cDelPending, 0u);
+
+  WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_PLAY));  // 1.mp3
+  duringBox = [this] {
+    GenOptions.fNewAction = 0;
+    Queue("new.mp3", CMD_NEWSONG);
+  };
+  PressDelete();
+  EXPECT_EQ(Songs(), std::vector<std::string>{"new.mp3"});
+  EXPECT_EQ(State().cDelPending, 0u);
+  duringBox = nullptr;
+  End();  // the new song starts
+  End();
+  for (const char* psz : {"1.mp3", "2.mp3", "3.mp3", "new.mp3"}) EXPECT_TRUE(Exists(psz)) << psz;
+}
+
+// Delete removed the playing song, whose name the display keeps until the
+// next song starts: a second Delete, without a box, touches no other song.
+TEST_F(Delete, ASecondPressOnTheMarkedSongDoesNothing) {
+  GenOptions.fConfirmDel = FALSE;
+  for (const char* psz : {"1.mp3", "2.mp3", "3.mp3"}) Queue(psz);
+  WinSendMsg(hwnd, TWM_HANDLECMD, MPFROMLONG(1), MPFROMLONG(CMD_PLAYNOW));
+  PressDelete();
+  EXPECT_EQ(Songs(), (std::vector<std::string>{"1.mp3", "3.mp3"}));
+  PressDelete();
+  PressDelete();
+  EXPECT_EQ(Songs(), (std::vector<std::string>{"1.mp3", "3.mp3"}));
+  EXPECT_EQ(State().cDelPending, 1u);
+  EXPECT_TRUE(asked.empty());
+  End();  // 2.mp3's session ends: its file goes, 3.mp3 starts
+  EXPECT_FALSE(Exists("2.mp3"));
+  EXPECT_TRUE(Exists("1.mp3"));
+  PressDelete();  // now the display names 3.mp3
+  EXPECT_EQ(Songs(), std::vector<std::string>{"1.mp3"});
 }
 
 }  // namespace

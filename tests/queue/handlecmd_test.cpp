@@ -323,6 +323,32 @@ TEST_F(Queue, InsertGoesAfterTheTargetRowOrTheCurrentSong) {
   EXPECT_EQ(State().sQueCur, 4);
 }
 
+// With songs queued and none current, the position lies before the first
+// song: "Insert into Queue" (and an insert without a target row) puts the
+// new song first, so that it plays next.
+TEST_F(Queue, InsertWithoutACurrentSongGoesFirst) {
+  for (bool fPlaying : {false, true}) {
+    Cmd(CMD_STOP);
+    Cmd(CMD_STOP);
+    GenOptions.fNewAction = 1;
+    Fill(3);
+    if (fPlaying) Cmd(CMD_PLAY);
+    Cmd(CMD_REMOVE, MPFROMP(Nth(1)));  // the current song
+    ASSERT_EQ(Current(), "(none)");
+    GenOptions.fNewAction = 2;
+    Cmd(CMD_NEWSONG, FileString(8));
+    Cmd(CMD_INSERT, FileString(9));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"9.mp3", "8.mp3", "2.mp3", "3.mp3"})) << fPlaying;
+    EXPECT_EQ(State().sQueCur, 0) << fPlaying;
+    if (fPlaying)
+      End();
+    else
+      Cmd(CMD_PLAY);
+    EXPECT_EQ(Started().back(), "9.mp3") << fPlaying;
+    EXPECT_EQ(State().sQueCur, 1) << fPlaying;
+  }
+}
+
 // ---- Play now, next and previous ------------------------------------------------------------
 TEST_F(Queue, PlayNow) {
   Fill(5);
@@ -539,6 +565,18 @@ TEST_F(Queue, FailureReportsBelongToTheirSessions) {
   EXPECT_EQ(State().Status, ULONG(QS_STOPPED));
   EXPECT_EQ(Files().size(), 3u) << "the late report did not empty the queue";
   EXPECT_EQ(Current(), "1.mp3");
+
+  // No end notice follows a failed start: a report of a session that was
+  // told to stop ends it as the notice would, so the chosen song starts.
+  Cmd(CMD_PLAY);
+  ULONG ulThird = State().ulTicket;
+  Cmd(CMD_NEXT);
+  ASSERT_EQ(State().Status, ULONG(QS_SWITCHING));
+  Cmd(CMD_STOP, MPFROMLONG(ulThird));
+  EXPECT_EQ(State().Status, ULONG(QS_PLAYING));
+  EXPECT_EQ(State().ulTicket, ulThird + 1);
+  EXPECT_EQ(Current(), "2.mp3");
+  EXPECT_EQ(Started().back(), "2.mp3");
 }
 
 // ---- Removing songs ---------------------------------------------------------------------------

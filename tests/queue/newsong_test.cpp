@@ -112,6 +112,8 @@ class Runner : public ::testing::Test {
     ULONG cThreads = cRun + st.ulTicket - ulControllerBase;
     EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return cThreadsDone - ulDoneBase == cThreads; }));
     tw::setMessageBoxAnswerer({});
+    HandleCmd(hwndMain, 0, CMD_STOP);  // twice: the controller's queue is emptied
+    HandleCmd(hwndMain, 0, CMD_STOP);
     while (PlayersInfo) {
       PROG_DATA* p = PlayersInfo;
       PlayersInfo = p->next;
@@ -301,6 +303,45 @@ TEST_F(Runner, FailuresAreReportedAndStopTheQueue) {
   EXPECT_TRUE(Runs().empty());
 }
 
+// Songs that exist play wherever they lie: in a directory whose name holds
+// a ';' or a ':', with a ':' in the name, on a path far longer than 200
+// bytes, up to the host's limit. A song missing from its own directory
+// plays when a file of its name lies in the current directory.
+TEST_F(Runner, SongsThatExistPlay) {
+  std::string deep = "deep";
+  // music/deep/ddd.../ddd.../long...mp3: 4095 bytes, the longest host path.
+  size_t cbBase = tmp.File("music/").size();
+  while (cbBase + deep.size() + 1 + 200 + 1 + 100 < 4095) deep += "/" + std::string(200, 'd');
+  std::string longName = std::string(4095 - cbBase - deep.size() - 1 - 4, 'n') + ".mp3";
+  std::filesystem::create_directories(tmp.File("music/" + deep));
+  std::filesystem::create_directories(tmp.File("music/semi;colon"));
+  std::filesystem::create_directories(tmp.File("music/co:lon"));
+  std::filesystem::create_directories(tmp.File("music/x:"));
+  const std::string names[] = {"semi;colon/a.mp3", "co:lon/b.mp3", "x:/c.mp3",
+                               "d:e.mp3",          "f;g:h.mp3",    deep + "/" + longName};
+  ASSERT_EQ(tmp.File("music/" + names[5]).size(), 4095u);
+  for (const std::string& name : names) {
+    Events.clear();
+    std::filesystem::remove(tmp.File("log/order"));
+    ULONG t = Run(Song(name));
+    ASSERT_TRUE(Finished(t)) << name;
+    std::vector<std::string> want = {"song " + name.substr(name.rfind('/') + 1) + " / quick",
+                                     "end " + std::to_string(t)};
+    EXPECT_EQ(Events, want) << name.substr(0, 40);
+    auto runs = Runs();
+    ASSERT_EQ(runs.size(), 1u) << name.substr(0, 40);
+    EXPECT_EQ(runs[0].args, std::vector<std::string>{tmp.File("music/" + name)});
+  }
+  // Not in its own directory, but in the current one: the players'.
+  twtest::WriteFile(tmp.File("players/here.mp3"), "x");
+  ASSERT_EQ(DosSetCurrentDir(HostToDrive(tmp.File("players")).c_str()), NO_ERROR);
+  Events.clear();
+  ULONG t = Run(Song("here.mp3", false));
+  ASSERT_TRUE(Finished(t));
+  EXPECT_EQ(Events,
+            (std::vector<std::string>{"song here.mp3 / quick", "end " + std::to_string(t)}));
+}
+
 TEST_F(Runner, HostileFileNamesReachThePlayerAsOneName) {
   strcpy(PlayersInfo->szParams, "-a %f -b");
   const char* names[] = {
@@ -394,6 +435,41 @@ TEST_F(Runner, ClosingTheControlWindowWhileAPlayerRuns) {
   twtest::Pump(pm.hab);
   std::vector<std::string> want = {"song w.wai / waiter"};
   EXPECT_EQ(Events, want) << t;
+}
+
+// A hand-off under "No Queuing" comes while a song's "No Player" box is up:
+// the new song plays once the box is closed, and Play works on.
+TEST_F(Runner, HandOffWhileAFailureBoxIsUpPlays) {
+  fController = true;
+  GenOptions.fAutoPlay = 1;
+  GenOptions.fNewAction = 0;
+  GenOptions.fQueueLooping = 0;
+  GenOptions.fAutoClearQue = 0;
+  std::string strNew = Song("new.mp3");
+  bool fHandedOff = false;
+  tw::setMessageBoxAnswerer([&](const tw::MessageBoxRequest& r) {
+    Events.push_back("box " + r.caption);
+    if (!fHandedOff) {
+      fHandedOff = true;
+      WinSendMsg(hwndMain, TWM_HANDLECMD, MPFROMP(strNew.c_str()), MPVOID);
+    }
+    return ULONG(MBID_OK);
+  });
+  std::string strBad = Song("noplayer.xyz");
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPFROMP(strBad.c_str()), MPVOID);
+  auto state = [] {
+    QUEUE_STATE s;
+    QueryQueueState(&s);
+    return s;
+  };
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] {
+    return Runs().size() == 1 && state().Status == QS_STOPPED;
+  })) << ::testing::PrintToString(Events);
+  EXPECT_EQ(Runs()[0].args, std::vector<std::string>{tmp.File("music/new.mp3")});
+  WinSendMsg(hwndMain, TWM_HANDLECMD, MPVOID, MPFROMLONG(CMD_PLAY));
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] {
+    return Runs().size() == 2 && state().Status == QS_STOPPED;
+  })) << ::testing::PrintToString(Events);
 }
 
 // With the real controller: three songs play through in order; a crashing

@@ -3,6 +3,7 @@
 #include "queue/songlist.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,36 @@ TEST_F(SongList, InsertIntoEmptyListIgnoresTheGivenSong) {
   EXPECT_EQ(a->Next, nullptr);
   EXPECT_EQ(a->Previous, nullptr);
   EXPECT_MESSAGES("only node", {Added(a, nullptr)});
+}
+
+TEST_F(SongList, InsertWithoutASongToFollowPutsItFirst) {
+  LIST_DATA* a = SLAppend("\"C:\\a.mp3");
+  SLAppend("\"C:\\b.mp3");
+  Recorder::Clear();
+  LIST_DATA* c = SLInsert("\"C:\\c.mp3", nullptr);
+  EXPECT_EQ(rootSong, c);
+  EXPECT_EQ(c->Next, a);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"\"C:\\c.mp3", "\"C:\\a.mp3", "\"C:\\b.mp3"}));
+  // Follows none and is rootSong: it stands first.
+  EXPECT_MESSAGES("insert at the front", {Added(c, nullptr)});
+}
+
+// A node's memory goes to songs queued later; its identity never does.
+TEST_F(SongList, IdentitiesAreNeverGivenAgain) {
+  LIST_DATA* pKeep = SLAppend("keep");
+  std::set<ULONG> ids = {pKeep->ulId};
+  for (int i = 0; i < 500; i++) {
+    LIST_DATA* p = (i % 2) ? SLAppend("song") : SLInsert("song", pKeep);
+    ULONG ulId = p->ulId;
+    EXPECT_TRUE(ids.insert(ulId).second) << "identity " << ulId << " given twice";
+    EXPECT_EQ(SLFindSong(ulId), p);
+    SLRemove(p);
+    EXPECT_EQ(SLFindSong(ulId), nullptr);
+  }
+  EXPECT_EQ(SLFindSong(pKeep->ulId), pKeep);
+  EXPECT_EQ(SLFindSong(0), nullptr);
+  SLDeleteAll();
+  EXPECT_EQ(SLFindSong(*ids.begin()), nullptr);
 }
 
 TEST_F(SongList, DeleteAllTellsTheViewAlsoWhenEmpty) {
