@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/firstrun/starter.h"
 #include "app/tunewell.h"
@@ -17,8 +18,20 @@
 #define HANDOFF_WAIT_MS 5000  // how long a second copy waits for the first's window
 #define HANDOFF_POLL_MS 20
 
-static void ErrorBox(PCSZ pszText) {
-  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, "Tunewell: Error!", 0, MB_OK | MB_MOVEABLE);
+static void ErrorBox(PCSZ pszText, HWND hwndOwner = HWND_DESKTOP) {
+  WinMessageBox(HWND_DESKTOP, hwndOwner, pszText, "Tunewell: Error!", 0, MB_OK | MB_MOVEABLE);
+}
+
+// The layer hands over the command line's file in drive form, except a host
+// name with a backslash in it, which drive form would split into another
+// file's path: that one comes as it was given, and is refused by name.
+static BOOL RefuseFile(PCSZ pszArg, HWND hwndOwner) {
+  if (HasDrive(pszArg) || !strchr(pszArg, '\\')) return FALSE;
+  std::string strText = "Can't queue this file:\n";
+  strText += pszArg;
+  strText += "\nIts name holds a backslash, which Tunewell reads as a directory separator.";
+  ErrorBox(strText.c_str(), hwndOwner);
+  return TRUE;
 }
 
 // Gives the file to the running copy's control window. The first copy
@@ -63,7 +76,10 @@ int main(int argc, char* argv[]) {
   if (!WinRegisterClass(hab, INFOZONE_CLASS, fnInfoZone, CS_SYNCPAINT, 0)) return 1;
 
   rc = DosGetNamedSharedMem(&pShared, SHARED_NAME, PAG_READ);
-  if (rc == NO_ERROR && argc == 2) return HandOver((volatile HWND*)pShared, argv[1]);
+  if (rc == NO_ERROR && argc == 2) {
+    if (RefuseFile(argv[1], HWND_DESKTOP)) return 1;
+    return HandOver((volatile HWND*)pShared, argv[1]);
+  }
   if (rc == NO_ERROR && argc == 1) return 1;
 
   if (rc == ERROR_FILE_NOT_FOUND && (argc == 1 || argc == 2)) {
@@ -76,7 +92,9 @@ int main(int argc, char* argv[]) {
       // it is the running copy now, so hand the file over to it.
       SharedHwnd = NULL;
       if (DosGetNamedSharedMem(&pShared, SHARED_NAME, PAG_READ) == NO_ERROR)
-        return argc == 2 ? HandOver((volatile HWND*)pShared, argv[1]) : 1;
+        return argc == 2 && !RefuseFile(argv[1], HWND_DESKTOP)
+                   ? HandOver((volatile HWND*)pShared, argv[1])
+                   : 1;
     }
     if (rcAlloc != NO_ERROR) {
       ErrorBox("Shared memory error!");
@@ -89,7 +107,7 @@ int main(int argc, char* argv[]) {
     idDlg = (cxScreen == 800 || cxScreen == 640) ? DLG_TUNEWELL_BIG : DLG_TUNEWELL;
     *SharedHwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, NULLHANDLE, idDlg, NULL);
 
-    if (argc == 2) {
+    if (argc == 2 && !RefuseFile(argv[1], *SharedHwnd)) {
       PSZ pszFile = (PSZ)malloc(strlen(argv[1]) + 2);
       if (pszFile) {
         sprintf(pszFile, "\"%s", argv[1]);

@@ -1,7 +1,9 @@
 // Included by the program's entry file only. It links in the layer's work
 // before main: the command line reaches main in the platform's form, each
 // argument as an absolute path in drive form ("song.mp3" started in
-// /home/ann becomes "C:\home\ann\song.mp3").
+// /home/ann becomes "C:\home\ann\song.mp3"). A host path that drive form
+// cannot hold (a name with a '\' in it) reaches main as the host gave it,
+// without a drive.
 //
 // How the layer starts. Nothing of it needs a call from the program before
 // WinInitialize; three parts come to life on their own, before main:

@@ -21,11 +21,12 @@ bool IsDriveForm(const std::string& arg) {
 // A host path in drive form, made absolute against the working directory
 // first. One in drive form already stays as it is. One that drive form
 // cannot hold (a '\' inside a host name would read as a separator and name
-// another file) becomes an empty argument, which names no file at all. Nor
-// is a relative path resolved when the working directory is gone.
+// another file) stays as the host gave it, without a drive, so that the
+// program can name it when it refuses it. Nor is a relative path resolved
+// when the working directory is gone.
 std::string ToDriveForm(const std::string& arg) {
   if (arg.empty() || IsDriveForm(arg)) return arg;
-  if (!tw::dos::HasDriveForm(arg)) return std::string();
+  if (!tw::dos::HasDriveForm(arg)) return arg;
   if (arg[0] != '/') {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) return arg;

@@ -201,11 +201,6 @@ TEST_F(Entry, SecondCopyHandsItsFileOverInDriveForm) {
       {"/music/a b/list.twl", "\"C:\\music\\a b\\list.twl"},
       {"C:\\already\\drive.mp3", "\"C:\\already\\drive.mp3"},
       {"D:\\other\\drive.ogg", "\"D:\\other\\drive.ogg"},
-      // A host name with a backslash in it has no drive form (the backslash
-      // would split it and name another file): no file is named at all.
-      {"odd\\name.mp3", "\""},
-      {"/music/a\\b.mp3", "\""},
-      {"/tmp/dl/..\\..\\home/ann/thesis.mp3", "\""},
   };
   for (const Case& c : cases) {
     Recorder::Clear();
@@ -216,6 +211,36 @@ TEST_F(Entry, SecondCopyHandsItsFileOverInDriveForm) {
     EXPECT_MESSAGES(c.arg, {Rec(kMainId, TWM_HANDLECMD, 0, 0, true, c.queued, "")});
     EXPECT_TRUE(Boxes(pid).empty()) << Err(pid);
   }
+}
+
+// A host name with a backslash in it has no drive form (the backslash would
+// split it and name another file): the second copy refuses it by name and
+// hands nothing over; the first copy refuses it and opens without a song.
+TEST_F(Entry, FileNameWithABackslashIsRefusedByName) {
+  BecomeRunningCopy();
+  const std::string args[] = {"odd\\name.mp3", "/music/a\\b.mp3",
+                              "/tmp/dl/..\\..\\home/ann/thesis.mp3"};
+  for (const std::string& arg : args) {
+    Recorder::Clear();
+    pid_t pid = Start({arg});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 1) << arg << "\n" << Err(pid);
+    EXPECT_MESSAGES(arg, {});
+    EXPECT_EQ(Boxes(pid),
+              std::vector<std::string>{"Tunewell: Error!|Can't queue this file:\\n" + arg +
+                                       "\\nIts name holds a backslash, which "
+                                       "Tunewell reads as a directory separator.|16384"})
+        << arg;
+  }
+  DosFreeMem(block_);
+  block_ = nullptr;
+  pid_t first = Start({args[1]});
+  HWND hwnd = WaitPublished(first);
+  ASSERT_NE(hwnd, 0u) << Err(first);
+  EXPECT_TRUE(Queued(first).empty()) << Err(first);
+  EXPECT_EQ(Errors(first).size(), 1u) << Err(first);
+  EXPECT_TRUE(Close(hwnd));
+  EXPECT_EQ(Wait(first), 0) << Err(first);
 }
 
 TEST_F(Entry, DecisionByLookUpAndArgumentCount) {
