@@ -37,6 +37,7 @@ static void FillRecord(DETAIL_RECORD* pRec, LIST_DATA* pSong, HPOINTER hIcon) {
   pRec->RecCore.pszIcon = FNOnly(pSong->pszFile);
   pRec->pszChKbs = szInfo;
   pRec->pszPlayer = pSong->pszPlayer;
+  pRec->ulSongId = pSong->ulId;
 }
 
 static void InsertRecords(HWND hwnd, DETAIL_RECORD* pFirst, PMINIRECORDCORE pOrder, ULONG cRecs) {
@@ -139,6 +140,11 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         pOrder = &pRow->RecCore;
         pNew->RecCore.preccNextRecord = pRow->RecCore.preccNextRecord;
         pRow->RecCore.preccNextRecord = &pNew->RecCore;
+      } else if (!pAfter && pSong == rootSong) {
+        // Before every other song (or the only one).
+        pOrder = reinterpret_cast<PMINIRECORDCORE>(CMA_FIRST);
+        pNew->RecCore.preccNextRecord = reinterpret_cast<PMINIRECORDCORE>(rcDataRoot);
+        rcDataRoot = pNew;
       } else {
         // At the end: the container's last row is the chain's last.
         pOrder = reinterpret_cast<PMINIRECORDCORE>(CMA_END);
@@ -154,13 +160,12 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 
     case QVM_REMOVESONG: {
-      // The song is already out of the list; its row is the one that shows
-      // its file name, the very text of its pszFile.
+      // The song is already out of the list; its row is the one that names
+      // its identity.
       auto* pSong = static_cast<LIST_DATA*>(PVOIDFROMMP(mp1));
-      PSZ pszName = FNOnly(pSong->pszFile);
       DETAIL_RECORD* pPrev = nullptr;
       for (DETAIL_RECORD* pRec = rcDataRoot; pRec; pPrev = pRec, pRec = NextRecord(pRec))
-        if (pRec->RecCore.pszIcon == pszName) {
+        if (pRec->ulSongId == pSong->ulId) {
           RemoveRecord(hwnd, pRec, pPrev);
           break;
         }
@@ -228,26 +233,21 @@ MRESULT EXPENTRY fnQueViewFrame(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       rcData = nullptr;  // a row of an earlier view is none of this one
       break;
 
-    case QVM_QUERYTARGET: {
-      LIST_DATA* pSong = rootSong;
-      DETAIL_RECORD* pRec = rcDataRoot;
-      while (pSong && pRec && pRec != rcData) {
-        pSong = pSong->Next;
-        pRec = NextRecord(pRec);
-      }
-      return MRFROMP(rcData && pRec == rcData ? pSong : nullptr);
-    }
+    case QVM_QUERYTARGET:
+      // The song the target row names, while it is queued.
+      return MRFROMP(rcData ? SLFindSong(rcData->ulSongId) : nullptr);
 
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case IDM_PLAYNOW: {
+          // The index of the song the target row names, while it is queued.
           RecCnt = 0;
-          DETAIL_RECORD* pRec = rcDataRoot;
-          while (pRec && pRec != rcData) {
+          LIST_DATA* pSong = rootSong;
+          while (rcData && pSong && pSong->ulId != rcData->ulSongId) {
             RecCnt++;
-            pRec = NextRecord(pRec);
+            pSong = pSong->Next;
           }
-          if (rcData && pRec == rcData) HandleCmd(hwnd, MPFROMLONG(RecCnt), CMD_PLAYNOW);
+          if (rcData && pSong) HandleCmd(hwnd, MPFROMLONG(RecCnt), CMD_PLAYNOW);
           break;
         }
         case IDM_REMOVE: {

@@ -6,11 +6,13 @@
 #include "platform/os2.h"
 
 // One row of the view. No record owns a text: pszIcon points into the song's
-// pszFile, pszPlayer is the song's.
+// pszFile, pszPlayer is the song's. The row names its song by the song's
+// identity, which no later song gets, never by the node's address.
 typedef struct stDETAIL_RECORD {
   MINIRECORDCORE RecCore;
-  PSZ pszChKbs;   // the Information column: always "---"
-  PSZ pszPlayer;  // the song's player name
+  PSZ pszChKbs;    // the Information column: always "---"
+  PSZ pszPlayer;   // the song's player name
+  ULONG ulSongId;  // the song's identity (its LIST_DATA ulId)
 } DETAIL_RECORD, *PDETAIL_RECORD;
 
 extern HWND hwndQueView;           // the queue view's container, 0 while it is closed

@@ -198,6 +198,14 @@ TEST_F(QueView, RowsFollowTheQueueThroughEveryChange) {
       {"a song list loaded",
        [&] { LoadTWL(hwnd, File("list.twl").c_str(), 0); },
        {"L1.mp3", "L2.mp3"}},
+      {"the current song removed", [&] { Menu(0, IDM_REMOVE); }, {"L2.mp3"}},
+      {"Insert into Queue with no song current: first",
+       [&] {
+         GenOptions.fNewAction = 2;
+         Queue("F.mp3", CMD_NEWSONG);
+         GenOptions.fNewAction = 1;
+       },
+       {"F.mp3", "L2.mp3"}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
