@@ -434,8 +434,8 @@ void ReportMedia(void) {
   State.fCanPrevious = CanStep(FALSE);
   State.fLooping = GenOptions.fQueueLooping == 1;
   if (pCurSong) {
-    RefreshSong(pCurSong);  // the player list may have changed since
-    State.idSong = reinterpret_cast<ULONG_PTR>(pCurSong);
+    RefreshSong(pCurSong);                  // the player list may have changed since
+    State.idSong = pCurSong->ulId;          // never given to another song
     State.pszFile = pCurSong->pszFile + 1;  // past the leading quote
     State.pszTitle = FNOnly(pCurSong->pszFile);
     if (pCurSong->pszPlayer != szNoPlayer) State.pszPlayer = pCurSong->pszPlayer;
