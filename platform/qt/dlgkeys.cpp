@@ -45,7 +45,11 @@ class DialogKeys : public QObject {
     if (w != QApplication::focusWidget() && w->focusProxy() != QApplication::focusWidget())
       return false;
     HWND h = WindowAround(w);
-    return h && core::DialogUserKey(h, key);
+    if (!h) return false;
+    // Qt draws the focus of buttons and check boxes only in a window whose
+    // focus has moved by the keyboard; the core moves it here, not Qt.
+    w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    return core::DialogUserKey(h, key);
   }
 };
 
