@@ -1,6 +1,7 @@
 // Message boxes: a QMessageBox, modal for its owner, while the core's own
 // message loop keeps running (timers tick, other threads' sends are served).
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -59,6 +60,11 @@ ULONG ShowMessageBox(const tw::MessageBoxRequest& req) {
       escapeButton = b;
     }
   box.setEscapeButton(escapeButton);
+  // A window manager cuts a caption longer than the window's title bar:
+  // the text is given room for the caption and about five title-bar buttons
+  // of 20 pixels (the box's margins and icon add more).
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+    label->setMinimumWidth(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 100);
   box.setDefaultButton(qobject_cast<QPushButton*>(answers.front().first));
 
   bool done = false;
