@@ -61,10 +61,10 @@ ULONG ShowMessageBox(const tw::MessageBoxRequest& req) {
     }
   box.setEscapeButton(escapeButton);
   // A window manager cuts a caption longer than the window's title bar:
-  // the text is given room for the caption and about five title-bar buttons
-  // of 20 pixels (the box's margins and icon add more).
+  // the text is given room for the caption in a bold title font (a quarter
+  // wider) and an icon and buttons of about 120 pixels beside it.
   if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-    label->setMinimumWidth(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 100);
+    label->setMinimumWidth(box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 120);
   box.setDefaultButton(qobject_cast<QPushButton*>(answers.front().first));
 
   bool done = false;

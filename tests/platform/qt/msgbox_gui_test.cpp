@@ -28,8 +28,8 @@ TEST_F(MessageBoxTest, TheBoxIsWideEnoughForItsCaption) {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       width = box->width();
-      // The caption and about five title-bar buttons of 20 pixels.
-      needed = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100;
+      // The caption in a bold title font, an icon and buttons beside it.
+      needed = box->fontMetrics().horizontalAdvance(box->windowTitle()) * 5 / 4 + 120;
       box->reject();
     });
     poll.start(20);
