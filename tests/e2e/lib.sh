@@ -176,8 +176,8 @@ tw_windows() {
 # 2 pixels per dialog unit, buttons of 14 x 11 units at y 1). The template's
 # x and y are platform coordinates, y up from the window's lower edge.
 click_button() {
+  wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window to click $1 on"
   win=$(tw_window)
-  [ -n "$win" ] || fail "no control window to click $1 on"
   case $1 in
     play) xu=15 ;;
     stop) xu=28 ;;
@@ -210,8 +210,8 @@ tw_geometry() {
 # Chooses the Nth item of the control window's popup menu (opened with the
 # right button on the info zone) with the keyboard.
 popup_item() {
+  wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window for the popup menu"
   win=$(tw_window)
-  [ -n "$win" ] || fail "no control window for the popup menu"
   xdotool mousemove --window "$win" 100 20
   sleep 0.05
   xdotool click 3
