@@ -13,6 +13,7 @@
 #include "queue/handlecmd.h"
 #include "resources/ids.h"
 #include "settings/profile.h"
+#include "settings/songfiles.h"
 
 #define SHARED_NAME "\\sharemem\\TW_HWND"
 #define HANDOFF_WAIT_MS 5000  // how long a second copy waits for the first's window
@@ -111,7 +112,7 @@ int main(int argc, char* argv[]) {
       PSZ pszFile = (PSZ)malloc(strlen(argv[1]) + 2);
       if (pszFile) {
         sprintf(pszFile, "\"%s", argv[1]);
-        HandleCmd(*SharedHwnd, pszFile, CMD_NEWSONG);  // the controller keeps its own copy
+        QueueFile(*SharedHwnd, pszFile, CMD_NEWSONG);  // the controller keeps its own copy
         free(pszFile);
       }
     }

@@ -306,7 +306,16 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinPostMsg(hwnd, WM_QUIT, 0, 0);
       break;
 
-    case TWM_HANDLECMD: HandleCmd(hwnd, mp1, LONGFROMMP(mp2)); break;
+    case TWM_HANDLECMD: {
+      // A file to queue (a drop, a second copy's hand-off, the queue view's
+      // drop) may be a song list, which queues its entries.
+      ULONG cmd = LONGFROMMP(mp2);
+      if (mp1 && (cmd == CMD_NEWSONG || cmd == CMD_INSERT || cmd == CMD_APPEND))
+        QueueFile(hwnd, static_cast<PCSZ>(PVOIDFROMMP(mp1)), cmd);
+      else
+        HandleCmd(hwnd, mp1, cmd);
+      break;
+    }
 
     case TWM_SESSIONEND: HandleCmd(hwnd, mp1, CMD_ENDED); break;
 

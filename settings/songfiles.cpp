@@ -2,6 +2,7 @@
 // song-list file format.
 #include "settings/songfiles.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -11,7 +12,53 @@
 #include "settings/profile.h"
 #include "settings/settings.h"
 
-#define CCHLINE 400  // the quote, a line of up to 398 characters, the zero
+// Lines of a song-list stream, read whole up to the longest path a file can
+// have; the layer's text mode has already turned CR LF into one line end and
+// ended the data at a Ctrl-Z. Any byte may stand in a line.
+class LineReader {
+ public:
+  explicit LineReader(FILE* hFile) : hFile_(hFile) {}
+
+  struct Line {
+    std::string strText;    // without its line end
+    bool fEnded = false;    // a line end followed (a last line may have none)
+    bool fTooLong = false;  // longer than any path: strText holds only its start
+    bool fZero = false;     // holds a zero byte, so it names no file
+  };
+
+  // The next line, or false at the end of the data.
+  bool Next(Line* pLine) {
+    pLine->strText.clear();
+    pLine->fEnded = pLine->fTooLong = pLine->fZero = false;
+    bool fAny = false;
+    for (;;) {
+      if (pos_ == len_) {
+        len_ = fread(achBuf_, 1, sizeof achBuf_, hFile_);
+        pos_ = 0;
+        if (len_ == 0) return fAny;
+      }
+      fAny = true;
+      const char* pchStart = achBuf_ + pos_;
+      const char* pchEnd = static_cast<const char*>(memchr(pchStart, '\n', len_ - pos_));
+      size_t cb = pchEnd ? static_cast<size_t>(pchEnd - pchStart) : len_ - pos_;
+      size_t cbRoom = CCHMAXDRIVEPATH - pLine->strText.size();
+      if (cb > cbRoom) pLine->fTooLong = true;
+      pLine->strText.append(pchStart, cb < cbRoom ? cb : cbRoom);
+      if (memchr(pchStart, 0, cb)) pLine->fZero = true;
+      pos_ += cb;
+      if (pchEnd) {
+        pos_++;
+        pLine->fEnded = true;
+        return true;
+      }
+    }
+  }
+
+ private:
+  FILE* hFile_;
+  char achBuf_[65536];
+  size_t pos_ = 0, len_ = 0;
+};
 
 // The first chosen path: in the table when there is one (a path too long for
 // szFullFile is only there), else in szFullFile.
@@ -20,14 +67,20 @@ static PCSZ FirstChosen(const FILEDLG* pfdg) {
   return pfdg->szFullFile;
 }
 
+BOOL isListFile(PCSZ pszFile) {
+  return isSongList(pszFile) == 1;
+}
+
+ULONG QueueFile(HWND hwnd, PCSZ pszFile, ULONG cmd) {
+  if (isListFile(pszFile)) return LoadTWL(hwnd, pszFile, cmd);
+  return LONGFROMMR(HandleCmd(hwnd, MPFROMP(pszFile), cmd));
+}
+
 // A chosen file: a song list is read entry by entry, a song is queued.
 static void QueueChosen(HWND hwnd, PCSZ pszPath, ULONG cmd) {
   std::string strFile = "\"";
   strFile += pszPath;
-  if (isSongList(strFile.c_str()) == 1)
-    LoadTWL(hwnd, strFile.c_str(), cmd);
-  else
-    HandleCmd(hwnd, MPFROMP(strFile.c_str()), cmd);
+  QueueFile(hwnd, strFile.c_str(), cmd);
 }
 
 ULONG OpenFile(HWND hwnd, ULONG cmd) {
@@ -77,6 +130,15 @@ ULONG OpenFile(HWND hwnd, ULONG cmd) {
   return 0;
 }
 
+// Tells the user that the song list could not be written, and why.
+static void SaveFailed(HWND hwnd, PCSZ pszFile, int err) {
+  std::string strText = "The song list could not be saved:\n";
+  strText += pszFile;
+  strText += "\n";
+  strText += strerror(err);
+  WinMessageBox(HWND_DESKTOP, hwnd, strText.c_str(), "Tunewell: Error!", 0, MB_OK | MB_MOVEABLE);
+}
+
 ULONG SaveTWL(HWND hwnd, LIST_DATA* stList) {
   FILEDLG fdg;
   memset(&fdg, 0, sizeof fdg);
@@ -85,28 +147,46 @@ ULONG SaveTWL(HWND hwnd, LIST_DATA* stList) {
   fdg.pszTitle = const_cast<PSZ>("Song List file to save...");
   strcpy(fdg.szFullFile, "UNNAMED.TWL");
   if (!WinFileDlg(HWND_DESKTOP, hwnd, &fdg) || fdg.lReturn != DID_OK) return 0;
-
-  FILE* hFile = twfopen(FirstChosen(&fdg), "w");
+  std::string strName = FirstChosen(&fdg);
   if (fdg.papszFQFilename) WinFreeFileDlgList(fdg.papszFQFilename);
-  if (!hFile) return 0;
-  for (LIST_DATA* pSong = stList; pSong; pSong = pSong->Next)
-    fprintf(hFile, "%s\n", pSong->pszFile + 1);
-  fclose(hFile);
+
+  // The old list stays whole until the new one is complete on disk: the
+  // stream writes a new file that its closing puts in place.
+  FILE* hFile = twfopen(strName.c_str(), "w");
+  if (!hFile) {
+    SaveFailed(hwnd, strName.c_str(), errno);
+    return 0;
+  }
+  bool fOk = true;
+  for (LIST_DATA* pSong = stList; pSong && fOk; pSong = pSong->Next)
+    fOk = fprintf(hFile, "%s\n", pSong->pszFile + 1) >= 0;
+  int err = fOk ? 0 : errno;
+  if (fclose(hFile) != 0 && fOk) {
+    fOk = false;
+    err = errno;
+  }
+  if (!fOk) SaveFailed(hwnd, strName.c_str(), err);
   return 0;
 }
 
 ULONG LoadTWL(HWND hwnd, PCSZ szFile, ULONG cmd) {
   (void)cmd;
-  CHAR szLine[CCHLINE] = "\"";
+  // Regular files only: a FIFO or a device is refused without waiting.
   FILE* hFile = twfopen(szFile + 1, "r");
   if (!hFile) return 0;
 
   ULONG ulCmd = GenOptions.fNewAction == 2 ? CMD_INSERT : CMD_APPEND;
   // The list ends at the file's end (a last line without a line end is not
-  // taken) or at the first line that does not start with a drive.
-  while (fgets(szLine + 1, CCHLINE - 1, hFile) && !feof(hFile) && HasDrive(szLine + 1)) {
-    szLine[strlen(szLine) - 1] = 0;
-    HandleCmd(hwnd, MPFROMP(szLine), ulCmd);
+  // taken) or at the first line that does not start with a drive; a line
+  // that can name no file (a zero byte in it, longer than any path) ends it
+  // as well.
+  LineReader reader(hFile);
+  LineReader::Line line;
+  std::string strFile;
+  while (reader.Next(&line) && line.fEnded && !line.fTooLong && !line.fZero &&
+         HasDrive(line.strText.c_str())) {
+    strFile = "\"" + line.strText;
+    HandleCmd(hwnd, MPFROMP(strFile.c_str()), ulCmd);
   }
   fclose(hFile);
   return 0;

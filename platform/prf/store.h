@@ -65,8 +65,10 @@ inline constexpr size_t kMaxFileSize = 16u << 20;
 bool ReadProfileFile(const std::string& path, std::string* text);
 // Replaces path with content: temporary file in the same directory, fsync,
 // rename, so a crash leaves the old or the new file whole. Keeps the old
-// file's permissions, writes through a symbolic link, and refuses a file the
-// caller may not write. false (nothing changed) on any failure.
+// file's permissions, writes through a symbolic link (a dangling one creates
+// its target), refuses a file the caller may not write, and removes what
+// writers killed in the middle of a replacement left behind. false (nothing
+// changed) on any failure.
 bool WriteFileAtomically(const std::string& path, std::string_view content);
 
 // Test hook: the next writes of WriteFileAtomically fail (as on a full disk)

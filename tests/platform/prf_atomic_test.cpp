@@ -1,15 +1,18 @@
 // A writer process killed in the middle of replacing the profile leaves the
-// old or the new file whole, never a mixture or a cut file.
+// old or the new file whole, never a mixture or a cut file, and the next
+// write clears away its temporary file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/os2.h"
 #include "platform/prf/store.h"
@@ -100,12 +103,24 @@ TEST(PrfAtomic, KilledWriterLeavesOldOrNewProfile) {
     EXPECT_GE(gen, lastGen);
     lastGen = gen;
 
-    // What a killed writer leaves behind is only its hidden temporary file.
+    // What a killed writer leaves behind is only its hidden temporary file,
+    // and the next write removes it; the temporary file of a writer that
+    // still runs stays.
+    const std::string live = ".Kill.INI.tmp" + std::to_string(getppid()) + "-0";
+    twtest::WriteFile(dir.File(live), "busy");
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      if (e.path().filename() != "Kill.INI") {
-        EXPECT_EQ(e.path().filename().string().rfind(".Kill.INI.tmp", 0), 0u) << e.path();
-        std::filesystem::remove(e.path());
-      }
+      EXPECT_TRUE(e.path().filename().string().rfind(".Kill.INI.tmp", 0) == 0 ||
+                  e.path().filename() == "Kill.INI")
+          << e.path();
+    h = PrfOpenProfile(0, "Kill.INI");
+    ASSERT_TRUE(PrfWriteProfileString(h, "Mark", "round", std::to_string(round).c_str()));
+    PrfCloseProfile(h);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{live, "Kill.INI"})) << "round " << round;
+    std::filesystem::remove(dir.File(live));
   }
 }
 

@@ -330,6 +330,17 @@ TEST(Prf, ReplacingTheFileKeepsItsModeAndLink) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_NE(ReadFile(real).find("k = new\n"), std::string::npos);
 
+  // A dangling link: the write creates its target (a relative one counts
+  // from the link's directory) and the link stays.
+  std::filesystem::create_directory(dir.File("elsewhere"));
+  std::string dangling = dir.File("dangling.INI");
+  std::filesystem::create_symlink("elsewhere/made.INI", dangling);
+  HINI hd = Open(dangling);
+  ASSERT_TRUE(PrfWriteProfileString(hd, "A", "k", "made"));
+  PrfCloseProfile(hd);
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+  EXPECT_NE(ReadFile(dir.File("elsewhere/made.INI")).find("k = made\n"), std::string::npos);
+
   // A write that changes nothing leaves the file alone (same inode).
   ino_t ino = st.st_ino;
   h = Open(real);

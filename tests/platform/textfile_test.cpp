@@ -2,11 +2,14 @@
 // of the data, names in drive form; read through every stream buffer size,
 // so that a CR LF split between two reads is still one line end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/dos/atomicfile.h"
 #include "platform/dos/paths.h"
 #include "platform/os2.h"
 #include "platform/pmcrt.h"
@@ -83,6 +86,30 @@ TEST_F(TextFile, WritingGivesCrLfAndBinaryModeKeepsBytes) {
   fclose(f);
 }
 
+// "w" writes a new file beside the old one and puts it in place at fclose;
+// a failed write leaves the old file and makes fclose fail.
+TEST_F(TextFile, WritingReplacesTheFileOnlyWhenItIsComplete) {
+  twtest::WriteFile(tmp.File("w.twl"), "old\r\n");
+  FILE* f = twfopen(Drive("w.twl").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("new\n", f);
+  fflush(f);
+  EXPECT_EQ(twtest::ReadFile(tmp.File("w.twl")), "old\r\n");  // not cut meanwhile
+  EXPECT_EQ(fclose(f), 0);
+  EXPECT_EQ(twtest::ReadFile(tmp.File("w.twl")), "new\r\n");
+
+  tw::dos::SetReplaceFaultForTest(3);
+  f = twfopen(Drive("w.twl").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("newer\n", f);
+  errno = 0;
+  EXPECT_EQ(fclose(f), EOF);
+  EXPECT_EQ(errno, ENOSPC);
+  tw::dos::SetReplaceFaultForTest(-1);
+  EXPECT_EQ(twtest::ReadFile(tmp.File("w.twl")), "new\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
+}
+
 TEST_F(TextFile, NamesInDriveFormAndErrors) {
   twtest::WriteFile(tmp.File("r.twl"), "x\r\n");
   // Relative to the current drive and directory.
@@ -98,10 +125,21 @@ TEST_F(TextFile, NamesInDriveFormAndErrors) {
     const char* mode;
     int err;
   } cases[] = {
-      {Drive("missing.twl"), "r", ENOENT}, {Drive("no/such/dir.twl"), "w", ENOENT},
+      {Drive("missing.twl"), "r", ENOENT},
+      {Drive("no/such/dir.twl"), "w", ENOENT},
       {"Q:\\x.twl", "r", ENOENT},  // a drive without mapping
-      {Drive("r.twl"), "x", EINVAL},       {Drive("r.twl"), "rq", EINVAL},
+      {Drive("r.twl"), "x", EINVAL},
+      {Drive("r.twl"), "rq", EINVAL},
+      // Regular files only, and nothing waits for a FIFO's other end.
+      {Drive("fifo"), "r", EINVAL},
+      {Drive("fifo"), "w", EINVAL},
+      {Drive("fifo"), "a", ENXIO},  // no reader
+      {Drive("dir"), "r", EISDIR},
+      {Drive("dir"), "w", EISDIR},
+      {"C:\\dev\\null", "r", EINVAL},
   };
+  ASSERT_EQ(mkfifo(tmp.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(tmp.File("dir"));
   for (const Case& c : cases) {
     errno = 0;
     EXPECT_EQ(twfopen(c.name.c_str(), c.mode), nullptr) << c.name << " " << c.mode;

@@ -2,16 +2,28 @@
 // control window; the file dialog is answered through the layer's seam.
 #include "settings/songfiles.h"
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tunewell.h"
 #include "display/queview.h"
+#include "platform/core/backend.h"
 #include "platform/core/filedlg.h"
+#include "platform/dos/atomicfile.h"
 #include "platform/dos/paths.h"
+#include "platform/pmcrt.h"
 #include "queue/handlecmd.h"
 #include "resources/ids.h"
 #include "settings/profile.h"
@@ -20,6 +32,7 @@
 #include "tests/support/tempdir.h"
 
 using twtest::Recorder;
+using namespace std::string_literals;
 
 namespace {
 
@@ -50,9 +63,14 @@ class SongFiles : public ::testing::Test {
       requests.push_back(r);
       return answer;
     });
+    tw::setMessageBoxAnswerer([this](const tw::MessageBoxRequest& r) {
+      boxes.push_back(r.caption + ": " + r.text);
+      return ULONG(MBID_OK);
+    });
   }
   void TearDown() override {
     tw::setFileDialogAnswerer({});
+    tw::setMessageBoxAnswerer({});
     PlayersInfo = nullptr;
     hwndQueView = 0;
     if (hINIFile) PrfCloseProfile(hINIFile);
@@ -84,6 +102,7 @@ class SongFiles : public ::testing::Test {
   ULONG ulTicketBase = 0;
   std::vector<tw::FileDialogRequest> requests;
   tw::FileDialogAnswer answer;
+  std::vector<std::string> boxes;  // "caption: text" of every message box
 };
 
 TEST_F(SongFiles, SavedQueueIsCrLfLinesAndLoadsAsTheSameSongs) {
@@ -108,18 +127,107 @@ TEST_F(SongFiles, SavedQueueIsCrLfLinesAndLoadsAsTheSameSongs) {
   EXPECT_EQ(Queue(), songs);
 }
 
-TEST_F(SongFiles, SavingCancelledOrImpossibleWritesNothing) {
+TEST_F(SongFiles, SavingCancelledWritesNothingAndImpossibleSaysWhy) {
   Add("\"C:\\m\\one.mp3");
   answer = {false, {Drive("no.twl")}};
   SaveTWL(hwndMain, rootSong);
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("no.twl")));
+  EXPECT_TRUE(boxes.empty());
+
   Choose({Drive("no/such/dir.twl")});
   SaveTWL(hwndMain, rootSong);
-  EXPECT_FALSE(std::filesystem::exists(tmp.File("no.twl")));
   EXPECT_EQ(requests.size(), 2u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Tunewell: Error!: The song list could not be saved:\n" +
+                          Drive("no/such/dir.twl") + "\nNo such file or directory");
+}
+
+// A small filesystem of its own, full to the last byte, where the machine
+// lets the test mount one; unmounted at the end.
+class FullDisk {
+ public:
+  explicit FullDisk(const std::string& dir) : dir_(dir) {
+    std::filesystem::create_directories(dir_);
+    fMounted_ =
+        mount("tunewell-test", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+  }
+  ~FullDisk() {
+    if (fMounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return fMounted_; }
+  // Fills what is left with one file.
+  void Fill() {
+    int fd = open((dir_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string block(512, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, "f", 1) > 0) {
+    }
+    close(fd);
+  }
+
+ private:
+  std::string dir_;
+  bool fMounted_ = false;
+};
+
+TEST_F(SongFiles, SavingOnAFullDiskKeepsTheOldListAndSaysSo) {
+  const std::string old = "C:\\old\\1.mp3\r\nC:\\old\\2.mp3\r\n";
+  struct Case {
+    const char* what;
+    bool fRealDisk;  // a full tmpfs, or the layer's write fault
+  } cases[] = {{"a full filesystem", true}, {"a write that fails", false}};
+  for (const Case& c : cases) {
+    FullDisk disk(tmp.File("small"));
+    if (c.fRealDisk && !disk.mounted()) {
+      std::printf("no tmpfs can be mounted here: %s left out\n", c.what);
+      continue;
+    }
+    const std::string list = tmp.File("small/list.twl");
+    twtest::WriteFile(list, old);
+    HandleCmd(hwndMain, 0, CMD_STOP);
+    // More than the old list and the room left on the small disk together.
+    for (int i = 0; i < 2000; i++) Add("\"C:\\new\\song number " + std::to_string(i) + ".mp3");
+    if (c.fRealDisk)
+      disk.Fill();
+    else
+      tw::dos::SetReplaceFaultForTest(1000);
+    boxes.clear();
+    Choose({Drive("small/list.twl")});
+    SaveTWL(hwndMain, rootSong);
+    tw::dos::SetReplaceFaultForTest(-1);
+
+    EXPECT_EQ(twtest::ReadFile(list), old) << c.what;
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0], "Tunewell: Error!: The song list could not be saved:\n" +
+                            Drive("small/list.twl") + "\nNo space left on device")
+        << c.what;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.File("small")))
+      EXPECT_TRUE(e.path().filename() == "list.twl" || e.path().filename() == "filler")
+          << c.what << ": " << e.path();
+    HandleCmd(hwndMain, 0, CMD_STOP);
+  }
+}
+
+TEST_F(SongFiles, SavingReplacesTheListWholeThroughItsLink) {
+  std::filesystem::create_directories(tmp.File("lists"));
+  twtest::WriteFile(tmp.File("lists/real.twl"), "C:\\old.mp3\r\n");
+  chmod(tmp.File("lists/real.twl").c_str(), 0640);
+  std::filesystem::create_symlink("lists/real.twl", tmp.File("link.twl"));
+  Add("\"C:\\new.mp3");
+  Choose({Drive("link.twl")});
+  SaveTWL(hwndMain, rootSong);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp.File("link.twl")));
+  EXPECT_EQ(twtest::ReadFile(tmp.File("lists/real.twl")), "C:\\new.mp3\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(tmp.File("lists/real.twl").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(SongFiles, ReadingStopsWhereTheListEnds) {
   const std::string long500 = "C:\\" + std::string(496, 'x') + ".mp3";  // 500 characters
+  const std::string longest = "C:\\" + std::string(CCHMAXDRIVEPATH - 3, 'y');
   struct Case {
     const char* what;
     std::string raw;
@@ -135,9 +243,12 @@ TEST_F(SongFiles, ReadingStopsWhereTheListEnds) {
        {"\"C:\\1", "\"C:\\2"}},
       {"a line not starting with a drive", "C:\\1\r\n\\\\host\\2\r\nC:\\3\r\n", {"\"C:\\1"}},
       {"LF line ends", "C:\\1\nC:\\2\n", {"\"C:\\1", "\"C:\\2"}},
-      // Read in pieces of 398: the first loses its last character, the
-      // second piece does not start with a drive.
-      {"a line of 500 characters", long500 + "\r\nC:\\2\r\n", {"\"" + long500.substr(0, 397)}},
+      {"a line of 500 characters", long500 + "\r\nC:\\2\r\n", {"\"" + long500, "\"C:\\2"}},
+      {"the longest path", longest + "\r\nC:\\2\r\n", {"\"" + longest, "\"C:\\2"}},
+      {"longer than any path", longest + "x\r\nC:\\2\r\n", {}},
+      // A zero byte names no file: the list ends there.
+      {"lines starting with a zero byte", "\0:\\a\r\n\0:\\b\r\nC:\\3\r\n"s, {}},
+      {"a zero byte inside a later line", "C:\\1\r\nC:\\x\0y\r\nC:\\3\r\n"s, {"\"C:\\1"}},
       {"empty file", "", {}},
   };
   for (const Case& c : cases) {
@@ -147,6 +258,56 @@ TEST_F(SongFiles, ReadingStopsWhereTheListEnds) {
   }
   LoadTWL(hwndMain, ("\"" + Drive("missing.twl")).c_str(), 0);
   EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(SongFiles, OnlyRegularFilesAreReadAndNothingWaits) {
+  ASSERT_EQ(mkfifo(tmp.File("fifo.twl").c_str(), 0600), 0);
+  std::filesystem::create_directories(tmp.File("dir.twl"));
+  // Should the reader wait for a writer of the FIFO, one comes after a
+  // while with an entry, so that the test ends either way.
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool fDone = false;
+  std::thread writer([&] {
+    std::unique_lock lock(mutex);
+    if (cv.wait_for(lock, std::chrono::seconds(3), [&] { return fDone; })) return;
+    int fd = open(tmp.File("fifo.twl").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      (void)!write(fd, "C:\\fifo.mp3\r\n", 14);
+      close(fd);
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  LoadTWL(hwndMain, ("\"" + Drive("fifo.twl")).c_str(), 0);
+  auto waited = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard lock(mutex);
+    fDone = true;
+  }
+  cv.notify_all();
+  writer.join();
+  EXPECT_LT(waited, std::chrono::seconds(2));
+  EXPECT_TRUE(Queue().empty());
+
+  for (const char* name : {"dir.twl", "fifo.twl"}) {
+    LoadTWL(hwndMain, ("\"" + Drive(name)).c_str(), 0);
+    EXPECT_TRUE(Queue().empty()) << name;
+  }
+  LoadTWL(hwndMain, "\"C:\\dev\\zero", 0);
+  EXPECT_TRUE(Queue().empty());
+  EXPECT_TRUE(boxes.empty());
+}
+
+// Whatever way a file string arrives, a song list gives its entries.
+TEST_F(SongFiles, QueueFileLoadsSongListsAndQueuesSongs) {
+  twtest::WriteFile(tmp.File("l.TWL"), "C:\\1\r\nC:\\2\r\n");
+  QueueFile(hwndMain, "\"C:\\0.mp3", CMD_NEWSONG);
+  QueueFile(hwndMain, ("\"" + Drive("l.TWL")).c_str(), CMD_NEWSONG);
+  QueueFile(hwndMain, "\"C:\\3.twl.mp3", CMD_NEWSONG);
+  EXPECT_EQ(Queue(),
+            (std::vector<std::string>{"\"C:\\0.mp3", "\"C:\\1", "\"C:\\2", "\"C:\\3.twl.mp3"}));
+  EXPECT_TRUE(isListFile("\"C:\\a.twl"));
+  EXPECT_FALSE(isListFile("\"C:\\a.mp3"));
 }
 
 // The queue view's target row, or none.
