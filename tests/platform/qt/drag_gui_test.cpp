@@ -146,6 +146,16 @@ TEST_F(Drop, OneAndThreeFilesUnderEachQueuingRule) {
   }
 }
 
+// A dropped song list queues its songs, as the Open dialog does.
+TEST_F(Drop, ASongListQueuesItsSongs) {
+  Empty();
+  twtest::WriteFile(dir.File("list.TWL"), "C:\\q\\1.mp3\r\nC:\\q\\2.mp3\r\n");
+  Qt::DropAction action = Qt::IgnoreAction;
+  EXPECT_TRUE(DragDrop({"a.mp3", "list.TWL"}, Over(ID_INFOZONE), &action));
+  EXPECT_EQ(Queue(), (std::vector<std::string>{"a.mp3", "1.mp3", "2.mp3"}));
+  EXPECT_EQ(tw::drag::LiveCount(), 0u);
+}
+
 TEST_F(Drop, RefusedWhereNoWindowTakesItAndForOtherThanLocalFiles) {
   Empty();
   Qt::DropAction action = Qt::IgnoreAction;
