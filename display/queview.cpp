@@ -200,7 +200,8 @@ static std::string QueryDragName(HSTR hstr) {
 }
 
 // Queues the dropped files: after the target song when dropped on a row,
-// by the general rule on empty space; under "No Queuing" only the first.
+// by the general rule on empty space; under "No Queuing" only the first. A
+// song list, a playlist or a folder queues its songs.
 // The controller works for the control window whoever calls it, so the
 // view calls it directly, as the control window's own handler would.
 static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
@@ -213,7 +214,7 @@ static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
     std::string strFile = "\"";
     strFile += QueryDragName(pItem->hstrContainerName);
     strFile += QueryDragName(pItem->hstrSourceName);
-    HandleCmd(hwnd, MPFROMP(strFile.c_str()), rcData ? CMD_INSERT : CMD_NEWSONG);
+    QueueFile(hwnd, strFile.c_str(), rcData ? CMD_INSERT : CMD_NEWSONG);
   }
   DrgFreeDraginfo(pDraginfo);
 }

@@ -9,6 +9,7 @@
 #include "platform/pmcrt.h"
 #include "platform/pmstddlg.h"
 #include "queue/handlecmd.h"
+#include "settings/playlists.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
 
@@ -68,12 +69,18 @@ static PCSZ FirstChosen(const FILEDLG* pfdg) {
 }
 
 BOOL isListFile(PCSZ pszFile) {
-  return isSongList(pszFile) == 1;
+  return ListKindOf(pszFile) != LK_SONG;
 }
 
 ULONG QueueFile(HWND hwnd, PCSZ pszFile, ULONG cmd) {
-  if (isListFile(pszFile)) return LoadTWL(hwnd, pszFile, cmd);
-  return LONGFROMMR(HandleCmd(hwnd, MPFROMP(pszFile), cmd));
+  switch (ULONG ulKind = ListKindOf(pszFile)) {
+    case LK_TWL: return LoadTWL(hwnd, pszFile, cmd);
+    case LK_M3U:
+    case LK_M3U8:
+    case LK_PLS: return LoadPlaylist(hwnd, pszFile, ulKind);
+    case LK_FOLDER: return LoadFolder(hwnd, pszFile);
+    default: return LONGFROMMR(HandleCmd(hwnd, MPFROMP(pszFile), cmd));
+  }
 }
 
 // A chosen file: a song list is read entry by entry, a song is queued.
@@ -99,9 +106,9 @@ ULONG OpenFile(HWND hwnd, ULONG cmd) {
   if (GenOptions.fNewAction != 0) fdg.fl |= FDS_MULTIPLESEL;
   fdg.pszTitle = const_cast<PSZ>("Select a song");
 
-  // The filter: song lists, then every player's extensions, without the
+  // The filter: song lists and playlists, then every player's extensions, without the
   // final semicolon. One too long for the field goes through pszIFilter.
-  std::string strFilter = "*.TWL;";
+  std::string strFilter = "*.TWL;*.M3U;*.M3U8;*.PLS;";
   for (PROG_DATA* pProg = PlayersInfo; pProg; pProg = pProg->next)
     if (pProg->pszExtentions) strFilter += pProg->pszExtentions;
   if (strFilter.back() == ';') strFilter.pop_back();
@@ -139,6 +146,25 @@ static void SaveFailed(HWND hwnd, PCSZ pszFile, int err) {
   WinMessageBox(HWND_DESKTOP, hwnd, strText.c_str(), "Tunewell: Error!", 0, MB_OK | MB_MOVEABLE);
 }
 
+// Writes the songs from stList as a song list, one path a line.
+static BOOL WriteTWL(PCSZ pszName, LIST_DATA* stList, int* perr) {
+  FILE* hFile = twfopen(pszName, "w");
+  if (!hFile) {
+    *perr = errno;
+    return FALSE;
+  }
+  bool fOk = true;
+  for (LIST_DATA* pSong = stList; pSong && fOk; pSong = pSong->Next)
+    fOk = fprintf(hFile, "%s\n", pSong->pszFile + 1) >= 0;
+  int err = fOk ? 0 : errno;
+  if (fclose(hFile) != 0 && fOk) {
+    fOk = false;
+    err = errno;
+  }
+  *perr = err;
+  return fOk;
+}
+
 ULONG SaveTWL(HWND hwnd, LIST_DATA* stList) {
   FILEDLG fdg;
   memset(&fdg, 0, sizeof fdg);
@@ -152,19 +178,10 @@ ULONG SaveTWL(HWND hwnd, LIST_DATA* stList) {
 
   // The old list stays whole until the new one is complete on disk: the
   // stream writes a new file that its closing puts in place.
-  FILE* hFile = twfopen(strName.c_str(), "w");
-  if (!hFile) {
-    SaveFailed(hwnd, strName.c_str(), errno);
-    return 0;
-  }
-  bool fOk = true;
-  for (LIST_DATA* pSong = stList; pSong && fOk; pSong = pSong->Next)
-    fOk = fprintf(hFile, "%s\n", pSong->pszFile + 1) >= 0;
-  int err = fOk ? 0 : errno;
-  if (fclose(hFile) != 0 && fOk) {
-    fOk = false;
-    err = errno;
-  }
+  int err = 0;
+  BOOL fOk = ListKindOf(("\"" + strName).c_str()) == LK_M3U8
+                 ? WriteM3U8(strName.c_str(), stList, &err)
+                 : WriteTWL(strName.c_str(), stList, &err);
   if (!fOk) SaveFailed(hwnd, strName.c_str(), err);
   return 0;
 }

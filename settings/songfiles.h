@@ -6,18 +6,19 @@
 #include "platform/os2.h"
 #include "queue/songlist.h"
 
-// True when the file string names a song list, whose entries are queued in
-// place of the file itself.
+// True when the file string names a song list, a playlist or a folder, whose
+// songs are queued in place of the file itself.
 BOOL isListFile(PCSZ pszFile);
 // Queues a file string however it arrives (the open dialog, the command line,
-// a second copy's hand-off, a drop): a song list entry by entry as LoadTWL
-// does, anything else as a song with cmd (0, 2 or 3).
+// a second copy's hand-off, a drop): a song list, a playlist or a folder
+// song by song as LoadTWL does, anything else as a song with cmd (0, 2 or 3).
 ULONG QueueFile(HWND hwnd, PCSZ pszFile, ULONG cmd);
 
 // Shows the open dialog and queues every chosen song with cmd (0, 2 or 3),
 // a song list entry by entry; remembers the chosen directory.
 ULONG OpenFile(HWND hwnd, ULONG cmd);
-// Shows the save-as dialog and writes the songs from stList to the end; the
+// Shows the save-as dialog and writes the songs from stList to the end, as
+// an M3U8 playlist when the chosen name ends in ".m3u8"; the
 // old file stays whole unless the new one was written completely, and a
 // failure is shown to the user.
 ULONG SaveTWL(HWND hwnd, LIST_DATA* stList);

@@ -76,7 +76,7 @@ TEST(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
   EXPECT_TRUE(twtest::PumpUntil(pm.hab, [] { return rootSong && rootSong->Next; }));
 
   EXPECT_EQ(title, "Select a song");
-  EXPECT_EQ(filter, "*.TWL *.MP3 *.WAV *.OGG");
+  EXPECT_EQ(filter, "*.TWL *.M3U *.M3U8 *.PLS *.MP3 *.WAV *.OGG");
   std::vector<std::string> queued;
   for (LIST_DATA* p = rootSong; p; p = p->Next) queued.emplace_back(FNOnly(p->pszFile));
   EXPECT_EQ(queued, (std::vector<std::string>{"TWO.MP3", "three.wav"}));

@@ -351,9 +351,9 @@ TEST_F(SongFiles, FilterFlagsAndTitleOfTheOpenDialog) {
     ULONG fl;
     std::vector<std::string> patterns;
   } cases[] = {
-      {nullptr, 1, 0x501, {"*.TWL"}},
-      {&mp3, 0, 0x101, {"*.TWL", "*.MP3", "*.MP2", "*.WAV"}},  // "No Queuing": one file
-      {&mp3, 2, 0x501, {"*.TWL", "*.MP3", "*.MP2", "*.WAV"}},
+      {nullptr, 1, 0x501, {"*.TWL", "*.M3U", "*.M3U8", "*.PLS"}},
+      {&mp3, 0, 0x101, {"*.TWL", "*.M3U", "*.M3U8", "*.PLS", "*.MP3", "*.MP2", "*.WAV"}},
+      {&mp3, 2, 0x501, {"*.TWL", "*.M3U", "*.M3U8", "*.PLS", "*.MP3", "*.MP2", "*.WAV"}},
   };
   for (const Case& c : cases) {
     requests.clear();
@@ -369,7 +369,7 @@ TEST_F(SongFiles, FilterFlagsAndTitleOfTheOpenDialog) {
 
   // Longer than the dialog's field: still every pattern.
   std::vector<PROG_DATA> many(40);
-  std::vector<std::string> want = {"*.TWL"};
+  std::vector<std::string> want = {"*.TWL", "*.M3U", "*.M3U8", "*.PLS"};
   std::vector<std::string> exts;
   for (size_t i = 0; i < many.size(); i++) {
     exts.push_back("*.E" + std::to_string(i) + ";*.F" + std::to_string(i) + ";");
