@@ -11,6 +11,9 @@
 #define FDS_OPEN_DIALOG 0x00000100
 #define FDS_SAVEAS_DIALOG 0x00000200
 #define FDS_MULTIPLESEL 0x00000400  // several files may be chosen (open only)
+// The layer's own: an open dialog offers "Choose Folder" as well, which ends
+// it with the folder shown (or the one selected in it) as the choice.
+#define FDS_FOLDER_OK 0x00010000
 
 typedef PSZ APSZ[1];
 typedef APSZ* PAPSZ;

@@ -102,7 +102,8 @@ ULONG OpenFile(HWND hwnd, ULONG cmd) {
 
   memset(&fdg, 0, sizeof fdg);
   fdg.cbSize = sizeof(FILEDLG);
-  fdg.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+  // A folder may be chosen too: its songs are queued.
+  fdg.fl = FDS_CENTER | FDS_OPEN_DIALOG | FDS_FOLDER_OK;
   if (GenOptions.fNewAction != 0) fdg.fl |= FDS_MULTIPLESEL;
   fdg.pszTitle = const_cast<PSZ>("Select a song");
 

@@ -51,14 +51,16 @@ struct Walk {
   struct Entry {
     std::string name;
     bool fDir;
+    dev_t dev;  // of a directory: its identity, to visit it once
+    ino_t ino;
   };
 
   // A directory not visited before: true, and it counts as visited now.
-  bool FirstVisit(const struct stat& st) { return seen.emplace(st.st_dev, st.st_ino).second; }
+  bool FirstVisit(dev_t dev, ino_t ino) { return seen.emplace(dev, ino).second; }
 
-  // What the entry name of dir is for the walk: a file, a directory to go
-  // into, or nothing (hidden, special, a link out of the tree, a directory
-  // seen before, a name drive form cannot hold).
+  // What the entry name of dir is for the walk: a file, a directory, or
+  // nothing (hidden, special, a link out of the tree, a name drive form
+  // cannot hold).
   bool Classify(int dfd, const std::string& dir, const char* name, unsigned char type, Entry* e) {
     if (name[0] == '.' || !tw::dos::HasDriveForm(name)) return false;
     struct stat st;
@@ -75,7 +77,9 @@ struct Walk {
       case DT_DIR:
         if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
         e->fDir = true;
-        return FirstVisit(st);
+        e->dev = st.st_dev;
+        e->ino = st.st_ino;
+        return true;
       case DT_LNK: {
         // Followed only while it stays inside the tree.
         std::string target = RealPath(dir + "/" + name);
@@ -85,7 +89,9 @@ struct Walk {
           return true;
         }
         e->fDir = true;
-        return S_ISDIR(st.st_mode) && FirstVisit(st);
+        e->dev = st.st_dev;
+        e->ino = st.st_ino;
+        return S_ISDIR(st.st_mode);
       }
       default: return false;
     }
@@ -96,7 +102,7 @@ struct Walk {
     if (!d) return;
     std::vector<Entry> entries;
     while (dirent* de = readdir(d)) {
-      Entry e;
+      Entry e{};
       if (Classify(dirfd(d), dir, de->d_name, de->d_type, &e)) entries.push_back(std::move(e));
     }
     closedir(d);
@@ -107,10 +113,13 @@ struct Walk {
       if (fStopped) return;
       std::string path = dir == "/" ? "/" + e.name : dir + "/" + e.name;
       if (path.size() >= PATH_MAX) continue;
-      if (e.fDir)
-        Directory(path);
-      else if (!pfnFile(tw::dos::HostToDrive(path).c_str(), pv))
+      // A directory reached twice (through a link) is visited where it comes
+      // first in the order.
+      if (e.fDir) {
+        if (FirstVisit(e.dev, e.ino)) Directory(path);
+      } else if (!pfnFile(tw::dos::HostToDrive(path).c_str(), pv)) {
         fStopped = true;
+      }
     }
   }
 };
@@ -153,7 +162,7 @@ APIRET twwalktree(PCSZ pszDir, PFNTWORDER pfnOrder, PFNTWFILE pfnFile, PVOID pv)
   struct stat st;
   if (w.root.empty() || stat(w.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return ERROR_PATH_NOT_FOUND;
-  w.FirstVisit(st);
+  w.FirstVisit(st.st_dev, st.st_ino);
   w.Directory(w.root);
   return NO_ERROR;
 }

@@ -5,9 +5,12 @@
 // Not done: the drive list, extended-attribute types, dialog procedures.
 #include "platform/core/filedlg.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <string>
 
@@ -69,6 +72,25 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
   }
   if (!req.fileName.empty()) dlg.selectFile(QString::fromStdString(req.fileName));
 
+  // "Choose Folder": the folder selected in the list, else the one shown.
+  QString strFolder;
+  if (!fSave && (req.fl & FDS_FOLDER_OK)) {
+    if (auto* box = dlg.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+      QPushButton* folder =
+          box->addButton(QStringLiteral("Choose &Folder"), QDialogButtonBox::ActionRole);
+      folder->setObjectName(QStringLiteral("twChooseFolder"));
+      QObject::connect(folder, &QPushButton::clicked, &dlg, [&dlg, &strFolder] {
+        strFolder = dlg.directory().absolutePath();
+        for (const QString& f : dlg.selectedFiles())
+          if (QFileInfo(f).isDir()) {
+            strFolder = f;
+            break;
+          }
+        static_cast<QDialog&>(dlg).done(QDialog::Accepted);
+      });
+    }
+  }
+
   bool fDone = false;
   QObject::connect(&dlg, &QDialog::finished, [&fDone] {
     fDone = true;
@@ -86,10 +108,11 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
     WinDispatchMsg(0, &qmsg);
   }
   ans->fOk = dlg.result() == QDialog::Accepted;
-  if (ans->fOk)
-    for (const QString& f : dlg.selectedFiles())
-      if (dos::HasDriveForm(f.toStdString()))  // otherwise it would name another file
-        ans->files.push_back(dos::HostToDrive(f.toStdString()));
+  if (!ans->fOk) return true;
+  QStringList chosen = strFolder.isEmpty() ? dlg.selectedFiles() : QStringList{strFolder};
+  for (const QString& f : chosen)
+    if (dos::HasDriveForm(f.toStdString()))  // otherwise it would name another file
+      ans->files.push_back(dos::HostToDrive(f.toStdString()));
   return true;
 }
 

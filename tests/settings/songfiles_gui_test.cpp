@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,36 @@ TEST(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
   std::vector<std::string> queued;
   for (LIST_DATA* p = rootSong; p; p = p->Next) queued.emplace_back(FNOnly(p->pszFile));
   EXPECT_EQ(queued, (std::vector<std::string>{"TWO.MP3", "three.wav"}));
+
+  // "Choose Folder" queues the songs of the folder the dialog shows.
+  HandleCmd(hwnd, 0, CMD_STOP);
+  HandleCmd(hwnd, 0, CMD_STOP);
+  std::filesystem::create_directories(dir.File("Album/CD 2"));
+  for (const char* f : {"Album/10.mp3", "Album/9.wav", "Album/CD 2/1.mp3", "Album/cover.jpg"})
+    twtest::WriteFile(dir.File(f), "x");
+  SetOptionString(&GenOptions.pszDefaultPath,
+                  (tw::dos::HostToDrive(dir.File("Album")) + "\\").c_str());
+  poll.disconnect();
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      if (!d || !d->isVisible()) continue;
+      poll.stop();
+      QTimer::singleShot(300, d, [d] {
+        auto* folder = d->findChild<QAbstractButton*>(QStringLiteral("twChooseFolder"));
+        ASSERT_TRUE(folder);
+        EXPECT_EQ(folder->text().toStdString(), "Choose &Folder");
+        folder->click();
+      });
+      return;
+    }
+  });
+  poll.start(20);
+  open->click();
+  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [] { return rootSong && rootSong->Next; }));
+  queued.clear();
+  for (LIST_DATA* p = rootSong; p; p = p->Next) queued.emplace_back(FNOnly(p->pszFile));
+  EXPECT_EQ(queued, (std::vector<std::string>{"9.wav", "10.mp3", "1.mp3"}));
 
   HandleCmd(hwnd, 0, CMD_STOP);
   HandleCmd(hwnd, 0, CMD_STOP);

@@ -26,6 +26,7 @@
 #include "platform/pmcrt.h"
 #include "queue/handlecmd.h"
 #include "resources/ids.h"
+#include "settings/playlists.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"
@@ -351,9 +352,16 @@ TEST_F(SongFiles, FilterFlagsAndTitleOfTheOpenDialog) {
     ULONG fl;
     std::vector<std::string> patterns;
   } cases[] = {
-      {nullptr, 1, 0x501, {"*.TWL", "*.M3U", "*.M3U8", "*.PLS"}},
-      {&mp3, 0, 0x101, {"*.TWL", "*.M3U", "*.M3U8", "*.PLS", "*.MP3", "*.MP2", "*.WAV"}},
-      {&mp3, 2, 0x501, {"*.TWL", "*.M3U", "*.M3U8", "*.PLS", "*.MP3", "*.MP2", "*.WAV"}},
+      {nullptr, 1, 0x501 | FDS_FOLDER_OK, {"*.TWL", "*.M3U", "*.M3U8", "*.PLS"}},
+      // "No Queuing": one file (or one folder)
+      {&mp3,
+       0,
+       0x101 | FDS_FOLDER_OK,
+       {"*.TWL", "*.M3U", "*.M3U8", "*.PLS", "*.MP3", "*.MP2", "*.WAV"}},
+      {&mp3,
+       2,
+       0x501 | FDS_FOLDER_OK,
+       {"*.TWL", "*.M3U", "*.M3U8", "*.PLS", "*.MP3", "*.MP2", "*.WAV"}},
   };
   for (const Case& c : cases) {
     requests.clear();
@@ -447,6 +455,176 @@ TEST_F(SongFiles, NoDialogNoSongs) {
   EXPECT_FALSE(WinFreeFileDlgList(nullptr));
   PSZ apsz[2] = {nullptr, nullptr};
   EXPECT_FALSE(WinFreeFileDlgList(reinterpret_cast<PAPSZ>(apsz)));  // not one of ours
+}
+
+// ---- Playlists of other players and folders ----
+
+class Playlists : public SongFiles {
+ protected:
+  void SetUp() override {
+    SongFiles::SetUp();
+    player.pszPlayer = const_cast<PSZ>("play");
+    player.pszExtentions = const_cast<PSZ>("*.MP3;*.OGG;");
+    PlayersInfo = &player;
+  }
+  // The file string of a host path.
+  std::string Song(const std::string& host) { return "\"" + tw::dos::HostToDrive(host); }
+  void Drop(const std::string& name) { QueueFile(hwndMain, ("\"" + Drive(name)).c_str(), 0); }
+
+  PROG_DATA player{};
+};
+
+TEST_F(Playlists, ExtendedM3UWithEveryKindOfEntry) {
+  std::filesystem::create_directories(tmp.File("lists/sub"));
+  const std::string dir = tmp.File("lists");
+  twtest::WriteFile(tmp.File("lists/mix.m3u8"),
+                    "\xEF\xBB\xBF#EXTM3U\r\n"
+                    "#EXTINF:123,Artist - Title\r\n"
+                    "one.mp3\r\n"
+                    "\r\n"
+                    "# a comment\r\n"
+                    "sub/two words.mp3\r\n"
+                    "sub\\three.ogg\r\n"
+                    "../four.mp3\r\n" +
+                        tmp.File("five ü.mp3") +
+                        "\r\n"
+                        "file://" +
+                        tmp.File("six%20%C3%BC%3B.mp3") +
+                        "\r\n"
+                        "file://localhost" +
+                        tmp.File("seven.mp3") +
+                        "\r\n"
+                        "http://radio.example/stream.mp3\r\n"
+                        "file://otherhost/x.mp3\r\n"
+                        "smb://host/share/y.mp3\r\n"
+                        "C:\\drive\\form.mp3\r\n"
+                        "  last.mp3  ");  // no line end, blanks around
+  Drop("lists/mix.m3u8");
+  EXPECT_EQ(
+      Queue(),
+      (std::vector<std::string>{
+          Song(dir + "/one.mp3"), Song(dir + "/sub/two words.mp3"), Song(dir + "/sub/three.ogg"),
+          Song(tmp.File("four.mp3")), Song(tmp.File("five ü.mp3")), Song(tmp.File("six ü;.mp3")),
+          Song(tmp.File("seven.mp3")), "\"C:\\drive\\form.mp3", Song(dir + "/last.mp3")}));
+  // The three entries that name no local file, told once.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Tunewell: Warning!: 3 entries of the playlist\n" + Drive("lists/mix.m3u8") +
+                          "\nname no local file and were left out.");
+}
+
+TEST_F(Playlists, M3UIsUtf8WhenValidElseLatin1) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::string song;
+  } cases[] = {
+      {"latin1.m3u", "caf\xE9 \xFC.mp3\n", "café ü.mp3"},
+      {"utf8.m3u", "café ü.mp3\n", "café ü.mp3"},
+      {"bytes.m3u8", "caf\xE9.mp3\n", "caf\xE9.mp3"},  // M3U8 is UTF-8 by name
+  };
+  for (const Case& c : cases) {
+    twtest::WriteFile(tmp.File(c.name), c.raw);
+    Drop(c.name);
+    EXPECT_EQ(Queue(), std::vector<std::string>{Song(tmp.File(c.song))}) << c.name;
+    HandleCmd(hwndMain, 0, CMD_STOP);
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Playlists, PlsEntriesInNumberOrder) {
+  twtest::WriteFile(tmp.File("radio.PLS"),
+                    "[other]\nFile1=wrong.mp3\n"
+                    "[playlist]\r\n"
+                    "NumberOfEntries=5\r\n"
+                    "File10=ten.mp3\r\n"
+                    "Title10=Ten\r\n"
+                    "file2 = two.mp3\r\n"
+                    "File1=http://radio.example/live\r\n"
+                    "File3=" +
+                        tmp.File("three.mp3") +
+                        "\r\n"
+                        "File2=again.mp3\r\n"  // a number given twice: the first counts
+                        "Version=2\r\n");
+  Drop("radio.PLS");
+  EXPECT_EQ(Queue(),
+            (std::vector<std::string>{Song(tmp.File("two.mp3")), Song(tmp.File("three.mp3")),
+                                      Song(tmp.File("ten.mp3"))}));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Tunewell: Warning!: 1 entry of the playlist\n" + Drive("radio.PLS") +
+                          "\nnames no local file and was left out.");
+}
+
+TEST_F(Playlists, SavedAsM3U8AndReadBack) {
+  const std::vector<std::string> songs = {Song(tmp.File("a b.mp3")), Song(tmp.File("ü/c;d.ogg")),
+                                          "\"C:\\abs\\e.mp3"};
+  for (const std::string& s : songs) Add(s);
+  Choose({Drive("saved.M3U8")});
+  SaveTWL(hwndMain, rootSong);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(twtest::ReadFile(tmp.File("saved.M3U8")),
+            "#EXTM3U\n" + tmp.File("a b.mp3") + "\n" + tmp.File("ü/c;d.ogg") + "\n/abs/e.mp3\n");
+  HandleCmd(hwndMain, 0, CMD_STOP);
+  Drop("saved.M3U8");
+  EXPECT_EQ(Queue(), songs);
+
+  // Replaced whole, as a song list is: a failed write keeps the old file.
+  tw::dos::SetReplaceFaultForTest(10);
+  SaveTWL(hwndMain, rootSong);
+  tw::dos::SetReplaceFaultForTest(-1);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(twtest::ReadFile(tmp.File("saved.M3U8")).substr(0, 8), "#EXTM3U\n");
+  EXPECT_EQ(twtest::ReadFile(tmp.File("saved.M3U8")).size(),
+            8 + tmp.File("a b.mp3").size() + 1 + tmp.File("ü/c;d.ogg").size() + 1 + 11);
+}
+
+TEST_F(Playlists, FolderQueuesItsSongsInNaturalOrder) {
+  namespace fs = std::filesystem;
+  const std::string top = tmp.File("Music");
+  fs::create_directories(top + "/Album 10");
+  fs::create_directories(top + "/Album 9/CD2");
+  fs::create_directories(top + "/.hidden");
+  fs::create_directories(tmp.File("outside"));
+  for (const char* f : {"Album 10/track 2.mp3", "Album 10/track 10.mp3", "Album 10/Track 1.MP3",
+                        "Album 9/b.ogg", "Album 9/cover.jpg", "Album 9/CD2/01.mp3",
+                        "Album 9/.secret.mp3", ".hidden/x.mp3", "loose.mp3", "notes.txt"})
+    twtest::WriteFile(top + "/" + f, "");
+  twtest::WriteFile(tmp.File("outside/far.mp3"), "");
+  fs::create_directory_symlink(top, top + "/Album 9/loop");         // back up the tree
+  fs::create_directory_symlink(tmp.File("outside"), top + "/out");  // out of the tree
+  fs::create_symlink(top + "/loose.mp3", top + "/link.mp3");        // a file inside
+  fs::create_directory_symlink("Album 10", top + "/same");          // a directory seen already
+  ASSERT_EQ(mkfifo((top + "/pipe.mp3").c_str(), 0600), 0);
+
+  Drop("Music");
+  EXPECT_EQ(Queue(), (std::vector<std::string>{
+                         Song(top + "/Album 9/b.ogg"), Song(top + "/Album 9/CD2/01.mp3"),
+                         Song(top + "/Album 10/Track 1.MP3"), Song(top + "/Album 10/track 2.mp3"),
+                         Song(top + "/Album 10/track 10.mp3"), Song(top + "/link.mp3"),
+                         Song(top + "/loose.mp3")}));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST(NaturalCompare, NumbersByValueLettersInAnyCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int want;
+  } cases[] = {
+      {"track 2", "track 10", -1},
+      {"Track 1", "track 2", -1},
+      {"a", "B", -1},
+      {"x9", "x010", -1},
+      {"x010", "x10", -1},
+      {"a1b2", "a1b10", -1},
+      {"abc", "abcd", -1},
+      {"same", "same", 0},
+      {"2", "10", -1},
+      {"99999999999999999999", "100000000000000000000", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NaturalCompare(c.a, c.b), c.want) << c.a << " / " << c.b;
+    EXPECT_EQ(NaturalCompare(c.b, c.a), -c.want) << c.b << " / " << c.a;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,23 @@ TEST_F(Drop, ASongListQueuesItsSongs) {
   Qt::DropAction action = Qt::IgnoreAction;
   EXPECT_TRUE(DragDrop({"a.mp3", "list.TWL"}, Over(ID_INFOZONE), &action));
   EXPECT_EQ(Queue(), (std::vector<std::string>{"a.mp3", "1.mp3", "2.mp3"}));
+  EXPECT_EQ(tw::drag::LiveCount(), 0u);
+}
+
+// A dropped folder queues the songs in it that a player takes.
+TEST_F(Drop, AFolderQueuesItsSongs) {
+  Empty();
+  PROG_DATA player{};
+  player.pszPlayer = const_cast<PSZ>("play");
+  player.pszExtentions = const_cast<PSZ>("*.MP3;");
+  PlayersInfo = &player;
+  std::filesystem::create_directories(dir.File("Album/CD 1"));
+  for (const char* f : {"Album/10.mp3", "Album/9.mp3", "Album/CD 1/1.mp3", "Album/cover.jpg"})
+    twtest::WriteFile(dir.File(f), "");
+  Qt::DropAction action = Qt::IgnoreAction;
+  EXPECT_TRUE(DragDrop({"Album"}, QPoint(1, 1), &action));
+  PlayersInfo = nullptr;
+  EXPECT_EQ(Queue(), (std::vector<std::string>{"9.mp3", "10.mp3", "1.mp3"}));
   EXPECT_EQ(tw::drag::LiveCount(), 0u);
 }
 
