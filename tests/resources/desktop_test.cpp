@@ -85,14 +85,15 @@ TEST_F(Installed, EntryStartsTheProgramWithOneFile) {
   EXPECT_TRUE(fs::exists(prefix_ / "bin" / exec[0]));
 }
 
-TEST_F(Installed, EntryClaimsTheAudioTypesAndSongLists) {
+TEST_F(Installed, EntryClaimsTheAudioTypesSongListsAndPlaylists) {
   const std::string& list = keys_["MimeType"];
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list.back(), ';');
   std::vector<std::string> types = Split(list, ';');
   for (const std::string& t : types) EXPECT_NE(t.find('/'), std::string::npos) << t;
   for (const char* want :
-       {"audio/mpeg", "audio/x-wav", "audio/ogg", "audio/flac", "application/x-tunewell-songlist"})
+       {"audio/mpeg", "audio/x-wav", "audio/ogg", "audio/flac", "application/x-tunewell-songlist",
+        "audio/x-mpegurl", "application/vnd.apple.mpegurl", "audio/x-scpls"})
     EXPECT_NE(std::find(types.begin(), types.end(), want), types.end()) << want;
 }
 
