@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -206,7 +207,16 @@ TEST_F(QueView, RowsFollowTheQueueThroughEveryChange) {
          GenOptions.fNewAction = 1;
        },
        {"F.mp3", "L2.mp3"}},
+      {"a playlist and a folder dropped",
+       [&] {
+         DropOn({"mix.m3u", "Album"}, AtRow(-1));
+       },
+       {"F.mp3", "L2.mp3", "M1.mp3", "M2.ogg", "t9.mp3", "t10.mp3"}},
   };
+  twtest::WriteFile(dir.File("mix.m3u"), "#EXTM3U\nM1.mp3\n#EXTINF:1,x\nM2.ogg\n");
+  std::filesystem::create_directory(dir.File("Album"));
+  for (const char* f : {"Album/t10.mp3", "Album/t9.mp3", "Album/t8.wav"})
+    twtest::WriteFile(dir.File(f), "");
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     s.run();
