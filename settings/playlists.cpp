@@ -141,7 +141,8 @@ static int HexValue(char c) {
 }
 
 // The scheme of a URI ("http", "file"), or empty: at least two characters,
-// so that a drive ("C:") is none.
+// so that a drive ("C:") is none, and followed by "//" unless it is "file",
+// so that a name like "Live:1999.mp3" stays a name.
 static std::string_view Scheme(std::string_view s) {
   size_t i = 0;
   while (i < s.size() &&
@@ -149,7 +150,9 @@ static std::string_view Scheme(std::string_view s) {
           (i > 0 && ((s[i] >= '0' && s[i] <= '9') || s[i] == '+' || s[i] == '-' || s[i] == '.'))))
     i++;
   if (i < 2 || i >= s.size() || s[i] != ':') return {};
-  return s.substr(0, i);
+  std::string_view scheme = s.substr(0, i);
+  if (s.substr(i + 1, 2) != "//" && !EqualNoCase(scheme, "file")) return {};
+  return scheme;
 }
 
 // The host path of a file URI; false when it names no local file (another

@@ -498,14 +498,15 @@ TEST_F(Playlists, ExtendedM3UWithEveryKindOfEntry) {
                         "file://otherhost/x.mp3\r\n"
                         "smb://host/share/y.mp3\r\n"
                         "C:\\drive\\form.mp3\r\n"
+                        "Live:1999.mp3\r\n"
                         "  last.mp3  ");  // no line end, blanks around
   Drop("lists/mix.m3u8");
-  EXPECT_EQ(
-      Queue(),
-      (std::vector<std::string>{
-          Song(dir + "/one.mp3"), Song(dir + "/sub/two words.mp3"), Song(dir + "/sub/three.ogg"),
-          Song(tmp.File("four.mp3")), Song(tmp.File("five ü.mp3")), Song(tmp.File("six ü;.mp3")),
-          Song(tmp.File("seven.mp3")), "\"C:\\drive\\form.mp3", Song(dir + "/last.mp3")}));
+  EXPECT_EQ(Queue(),
+            (std::vector<std::string>{Song(dir + "/one.mp3"), Song(dir + "/sub/two words.mp3"),
+                                      Song(dir + "/sub/three.ogg"), Song(tmp.File("four.mp3")),
+                                      Song(tmp.File("five ü.mp3")), Song(tmp.File("six ü;.mp3")),
+                                      Song(tmp.File("seven.mp3")), "\"C:\\drive\\form.mp3",
+                                      Song(dir + "/Live:1999.mp3"), Song(dir + "/last.mp3")}));
   // The three entries that name no local file, told once.
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Tunewell: Warning!: 3 entries of the playlist\n" + Drive("lists/mix.m3u8") +
