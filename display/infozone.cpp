@@ -166,10 +166,13 @@ void DrawQueNumber(HPS hps, SHORT v, bool fTotal) {
   }
 }
 
+// The description last given, so that an unchanged one is not given again;
+// a new window (the control window opened again) starts without one.
+std::string strDescribed;
+
 // The display's texts for screen readers, kept up to date with what it
 // shows; the elapsed time also goes to the desktop's media controls.
 void Describe(HWND hwnd) {
-  static std::string strLast;
   static LONG lLastSeconds = -4;
   if (seconds != lLastSeconds) {
     lLastSeconds = seconds;
@@ -189,8 +192,8 @@ void Describe(HWND hwnd) {
     snprintf(sz, sizeof sz, ", %ld:%02ld", lShown / 60, lShown % 60);
     str += sz;
   }
-  if (str == strLast) return;
-  strLast = str;
+  if (str == strDescribed) return;
+  strDescribed = str;
   WinSetAccessibleDesc(hwnd, str.c_str());
 }
 
@@ -213,6 +216,7 @@ void LoadGlyphs(HPS hps) {
 }
 
 void Create(HWND hwnd) {
+  strDescribed.clear();
   HPS hps = WinGetPS(hwnd);
   LoadGlyphs(hps);
   WinReleasePS(hps);

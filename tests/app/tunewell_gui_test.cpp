@@ -23,8 +23,7 @@
 #include "resources/strings.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
-#include "tests/support/recorder.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/controlwindow.h"
 
 namespace {
 
@@ -46,41 +45,19 @@ MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return g_next(hwnd, msg, mp1, mp2);
 }
 
-class Tunewell : public ::testing::Test {
+class Tunewell : public twtest::ControlWindow {
  protected:
   void SetUp() override {
-    SetDefaultOptions();
-    GenOptions.fAutoPlay = FALSE;
+    ControlWindow::SetUp();
     GenOptions.fBMP_BG = TRUE;
-    swpWinPos = SWP{};
     swpWinPos.x = 100;
     swpWinPos.y = 300;
-    WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
-    hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
-    SharedHwnd = nullptr;
     g_commands.clear();
     g_closed = false;
     g_record = false;
-    // A box nobody expected fails the test instead of waiting for a click.
-    tw::setMessageBoxAnswerer([](const tw::MessageBoxRequest& r) {
-      ADD_FAILURE() << "message box: " << r.caption << ": " << r.text;
-      return ULONG(MBID_OK);
-    });
-  }
-  void TearDown() override {
-    tw::setMessageBoxAnswerer(nullptr);
-    if (hwnd) WinDestroyWindow(hwnd);
-    SetControlWindow(NULLHANDLE);
-    while (HandleCmd(0, 0, CMD_CURSONG)) HandleCmd(0, HandleCmd(0, 0, CMD_CURSONG), CMD_REMOVE);
-    if (hINIFile) PrfCloseProfile(hINIFile);
-    hINIFile = 0;
-    QMSG q;
-    while (WinPeekMsg(pm.hab, &q, 0, 0, 0, PM_REMOVE)) {
-    }
   }
   void Load(ULONG id = DLG_TUNEWELL) {
-    hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, id, nullptr);
-    ASSERT_NE(hwnd, 0u);
+    ControlWindow::Load(id);
     g_next = WinSubclassWindow(hwnd, RecordingProc);
     Settle();
   }
@@ -94,11 +71,6 @@ class Tunewell : public ::testing::Test {
     auto* b = qobject_cast<QAbstractButton*>(tw::qt::WidgetOf(WinWindowFromID(hwnd, id)));
     ASSERT_TRUE(b) << id;
     b->click();
-  }
-  void Settle() {
-    int n = 0;
-    twtest::PumpUntil(
-        pm.hab, [&] { return ++n > 3; }, 1000);
   }
   // Opens the popup menu and picks the item with this text from it (or its submenu).
   void ChooseFromMenu(const QString& text, bool* checked = nullptr) {
@@ -119,9 +91,6 @@ class Tunewell : public ::testing::Test {
     WinSendMsg(hwnd, WM_CONTEXTMENU, MPFROM2SHORT(20, 60), MPFROM2SHORT(0, TRUE));
     Settle();
   }
-  twtest::TempDir dir{true};
-  twtest::Pm pm;
-  HWND hwnd = 0;
 };
 
 TEST_F(Tunewell, EveryButtonAndMenuItemSendsItsCommand) {
@@ -339,8 +308,8 @@ TEST_F(Tunewell, TransportButtonsDriveTheQueueWithRealPlayers) {
   p->fStrMin = 1;
   p->pszExtentions = strdup("*.MP3;");
   PlayersInfo = p;
+  UseRealPlayers();
   Load();
-  SetControlWindow(hwnd);
   for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
     twtest::WriteFile(dir.File(name), "x");
     std::string file = "\"" + tw::dos::HostToDrive(dir.File(name));
@@ -371,11 +340,7 @@ TEST_F(Tunewell, TransportButtonsDriveTheQueueWithRealPlayers) {
   Click(IDB_STOP);
   EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return status() == QS_STOPPED; }));
   EXPECT_EQ(played(), (std::vector<std::string>{"one.mp3", "two.mp3"}));
-  // Let the stopped session's end notice arrive before the window goes.
-  twtest::PumpUntil(
-      pm.hab, [] { return false; }, 300);
-  SetControlWindow(NULLHANDLE);
-  PlayersInfo = nullptr;
+  PlayersInfo = nullptr;  // the threads have their own copies
   free(p->pszPlayer);
   free(p->pszPath);
   free(p->pszExtentions);

@@ -4,6 +4,7 @@
 #include "app/tunewell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -19,8 +20,7 @@
 #include "resources/ids.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
-#include "tests/support/recorder.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/controlwindow.h"
 
 namespace {
 
@@ -40,45 +40,24 @@ MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return g_next(hwnd, msg, mp1, mp2);
 }
 
-class Tunewell : public ::testing::Test {
+class Tunewell : public twtest::ControlWindow {
  protected:
   void SetUp() override {
-    SetDefaultOptions();
-    GenOptions.fAutoPlay = FALSE;
-    swpWinPos = SWP{};
-    WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SYNCPAINT, 0);
-    hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
-    SharedHwnd = nullptr;
+    ControlWindow::SetUp();
     g_seen.clear();
-    tw::setMessageBoxAnswerer([](const tw::MessageBoxRequest& r) {
-      ADD_FAILURE() << "message box: " << r.caption << ": " << r.text;
-      return ULONG(MBID_OK);
-    });
   }
-  void TearDown() override {
-    tw::setMessageBoxAnswerer(nullptr);
-    if (hwnd) WinDestroyWindow(hwnd);
-    if (hINIFile) PrfCloseProfile(hINIFile);
-    hINIFile = 0;
-    QMSG q;
-    while (WinPeekMsg(pm.hab, &q, 0, 0, 0, PM_REMOVE)) {
-    }
-  }
-  void Load(bool fRecord = true) {
-    hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
-    ASSERT_NE(hwnd, 0u);
+  // The control window; with fRecord what reaches it is recorded, and
+  // controller commands go no further.
+  void Open(bool fRecord = true) {
+    Load();
     if (fRecord) g_next = WinSubclassWindow(hwnd, RecordingProc);
     twtest::Pump(pm.hab);
     g_seen.clear();
   }
-
-  twtest::TempDir dir{true};
-  twtest::Pm pm;
-  HWND hwnd = 0;
 };
 
 TEST_F(Tunewell, ButtonsAndMotionStartsBecomeCommandsAndMoves) {
-  Load();
+  Open();
   struct {
     const char* what;
     HWND to;  // 0: the control window
@@ -116,7 +95,7 @@ TEST_F(Tunewell, TheMarbleIsDrawnOnlyWhenChosen) {
   for (BOOL fBmp : {TRUE, FALSE}) {
     GenOptions.fBMP_BG = fBmp;
     tw::nullgfx::TakeCalls();
-    Load();
+    Open();
     WinInvalidateRect(hwnd, nullptr, FALSE);
     twtest::Pump(pm.hab);
     bool loaded = false, drawn = false;
@@ -131,8 +110,48 @@ TEST_F(Tunewell, TheMarbleIsDrawnOnlyWhenChosen) {
   }
 }
 
+// Closing through fnTunewell's own WM_CLOSE while a real player thread
+// waits for its session: the profile written and closed, the controller
+// let go of the window, the shared block freed, then the window destroyed
+// and the player list edited, all while the thread runs. ThreadSanitizer
+// watches the thread through it; its late end notice goes nowhere.
+TEST_F(Tunewell, ClosingWhileAPlayerThreadRuns) {
+  std::string player = dir.File("waiter");
+  twtest::WriteFile(player,
+                    "#!/bin/sh\necho up > " + dir.File("up") + "\nwhile :; do sleep 1; done\n");
+  chmod(player.c_str(), 0755);
+  auto* p = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
+  p->pszPlayer = strdup("waiter");
+  p->pszPath = strdup(tw::dos::HostToDrive(dir.path()).c_str());
+  p->fStrMin = 1;
+  p->pszExtentions = strdup("*.MP3;");
+  PlayersInfo = p;
+  UseRealPlayers();
+  ASSERT_EQ(DosAllocSharedMem(reinterpret_cast<PPVOID>(&SharedHwnd), "\\sharemem\\TW_TEST_WMCLOSE",
+                              1024, PAG_COMMIT | PAG_WRITE),
+            NO_ERROR);
+  Open(false);
+  *SharedHwnd = hwnd;
+  twtest::WriteFile(dir.File("song.mp3"), "x");
+  std::string file = "\"" + tw::dos::HostToDrive(dir.File("song.mp3"));
+  WinSendMsg(hwnd, TWM_HANDLECMD, MPFROMP(file.c_str()), MPFROMLONG(CMD_NEWSONG));
+  WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_PLAY));
+  ASSERT_TRUE(twtest::PumpUntil(
+      pm.hab, [&] { return std::filesystem::exists(dir.File("up")) && pidSession != 0; }));
+  ULONG ulSession = pidSession;
+
+  WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(SharedHwnd, nullptr);
+  EXPECT_EQ(hINIFile, 0u);
+  WinDestroyWindow(hwnd);
+  hwnd = 0;
+  FreePlayers();  // the thread has its own copies
+  DosStopSession(STOP_SESSION_SPECIFIED, ulSession);
+  // TearDown waits for the thread to end.
+}
+
 TEST_F(Tunewell, ClosingWritesWinPosAndQuits) {
-  Load(false);
+  Open(false);
   WinSetWindowPos(hwnd, 0, 140, 250, 0, 0, SWP_MOVE);
   WinSendMsg(hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(hINIFile, 0u);
@@ -150,33 +169,21 @@ TEST_F(Tunewell, ClosingWritesWinPosAndQuits) {
 }
 
 // ---- Delete ------------------------------------------------------------------------
-// The real controller behind the window; player threads only count.
-std::atomic<ULONG> g_cThreads{0};
-void CountStart(ULONG_PTR p) {
-  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
-  ++g_cThreads;
-}
-
 class Delete : public Tunewell {
  protected:
   void SetUp() override {
     Tunewell::SetUp();
-    pfnPlayerThread = CountStart;
     tw::setMessageBoxAnswerer([this](const tw::MessageBoxRequest& r) {
       asked.push_back(r.text);
       if (duringBox) duringBox();
       return ULONG(MBID_YES);
     });
-    Load(false);
+    Open(false);
   }
   void TearDown() override {
     duringBox = nullptr;
-    HandleCmd(hwnd, 0, CMD_STOP);
-    HandleCmd(hwnd, 0, CMD_STOP);
+    Empty();
     End();  // carries out what is still pending
-    QUEUE_STATE s = State();
-    EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return g_cThreads >= s.ulTicket; }));
-    pfnPlayerThread = NewSong;
     Tunewell::TearDown();
   }
   static QUEUE_STATE State() {

@@ -27,23 +27,14 @@
 #include "settings/profile.h"
 #include "settings/settings.h"
 #include "settings/songfiles.h"
-#include "tests/support/recorder.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/controlwindow.h"
 
 namespace {
 
-std::atomic<ULONG> g_cThreads{0};
-void CountStart(ULONG_PTR p) {
-  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
-  ++g_cThreads;
-}
-
-class QueView : public ::testing::Test {
+class QueView : public twtest::ControlWindow {
  protected:
   void SetUp() override {
-    pfnPlayerThread = CountStart;
-    SetDefaultOptions();
-    GenOptions.fAutoPlay = FALSE;
+    ControlWindow::SetUp();
     GenOptions.fConfirmDel = FALSE;
     GenOptions.fNewAction = 1;
     auto* p = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
@@ -51,34 +42,16 @@ class QueView : public ::testing::Test {
     p->pszPath = strdup("C:\\usr\\bin");
     p->pszExtentions = strdup("*.MP3;*.MP2;");
     PlayersInfo = p;
-    WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
-    hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
-    hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
-    ASSERT_NE(hwnd, 0u);
+    Load();
     SharedHwnd = &hwnd;
     for (const char* s : {"A.mp3", "B.mp3", "C.wav"}) Queue(s);
   }
   void TearDown() override {
     tw::core::SetPopupMenuAnswerer(nullptr);
     if (hwndQueView) WinSendMsg(hwndQueView, WM_CLOSE, 0, 0);
-    Empty();
+    ControlWindow::TearDown();
     SharedHwnd = nullptr;
-    if (hwnd) WinDestroyWindow(hwnd);
-    if (hINIFile) PrfCloseProfile(hINIFile);
-    hINIFile = 0;
     FreePlayers();
-    QUEUE_STATE s;
-    QueryQueueState(&s);
-    EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return g_cThreads >= s.ulTicket; }));
-  }
-  void Settle() {
-    int n = 0;
-    twtest::PumpUntil(
-        pm.hab, [&] { return ++n > 3; }, 1000);
-  }
-  void Empty() {
-    HandleCmd(hwnd, 0, CMD_STOP);
-    HandleCmd(hwnd, 0, CMD_STOP);  // stopped twice: the queue is emptied
   }
   std::string File(const std::string& name) { return "\"" + tw::dos::HostToDrive(dir.File(name)); }
   void Queue(const std::string& name, ULONG cmd = CMD_APPEND) {
@@ -153,9 +126,7 @@ class QueView : public ::testing::Test {
     tw::core::SetPopupMenuAnswerer(nullptr);
   }
 
-  twtest::TempDir dir{true};
-  twtest::Pm pm;
-  HWND hwnd = 0, frame = 0;
+  HWND frame = 0;
   QTreeView* tree = nullptr;
 };
 

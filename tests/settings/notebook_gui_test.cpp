@@ -20,55 +20,36 @@
 #include "settings/notebook.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
-#include "tests/support/recorder.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/controlwindow.h"
 
 namespace {
 
-class Setup : public ::testing::Test {
+class Setup : public twtest::ControlWindow {
  protected:
   void SetUp() override {
-    SetDefaultOptions();
-    GenOptions.fAutoPlay = FALSE;
-    swpWinPos = SWP{};
+    ControlWindow::SetUp();
     swpWinPos.x = 500;
     swpWinPos.y = 400;
-    WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
-    hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
-    tw::setMessageBoxAnswerer([](const tw::MessageBoxRequest& r) {
-      ADD_FAILURE() << "message box: " << r.caption << ": " << r.text;
-      return ULONG(MBID_OK);
-    });
   }
   void TearDown() override {
     tw::setFileDialogAnswerer(nullptr);
-    tw::setMessageBoxAnswerer(nullptr);
     if (dlg && WinIsWindow(0, dlg)) WinDestroyWindow(dlg);
-    if (main) WinDestroyWindow(main);
-    main = 0;
-    if (hINIFile) PrfCloseProfile(hINIFile);
-    hINIFile = 0;
+    ControlWindow::TearDown();
     SetOptionString(&GenOptions.pszMixerExe, nullptr);
     SetOptionString(&GenOptions.pszMixerTask, nullptr);
   }
   // The control window, then the notebook as the Settings command builds it
   // (modeless here, so that the test can work it).
   void Open() {
-    main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
-    ASSERT_TRUE(main);
-    dlg = WinLoadDlg(HWND_DESKTOP, main, fnNoteBook, 0, DLG_NOTEBOOK, nullptr);
+    Load();
+    dlg = WinLoadDlg(HWND_DESKTOP, hwnd, fnNoteBook, 0, DLG_NOTEBOOK, nullptr);
     ASSERT_TRUE(dlg);
-    WinEnableWindow(main, FALSE);  // as while the Settings command waits for the notebook
+    WinEnableWindow(hwnd, FALSE);  // as while the Settings command waits for the notebook
     WinShowWindow(dlg, TRUE);
     page = BookData1[0].FrameHwnd;
     ASSERT_TRUE(page);
     tw::qt::WidgetOf(dlg)->activateWindow();
     Settle();
-  }
-  void Settle() {
-    int n = 0;
-    twtest::PumpUntil(
-        pm.hab, [&] { return ++n > 3; }, 1000);
   }
   HWND Item(ULONG id) { return WinWindowFromID(page, id); }
   bool Checked(ULONG id) { return SHORT1FROMMR(WinSendMsg(Item(id), BM_QUERYCHECK, 0, 0)) != 0; }
@@ -116,13 +97,11 @@ class Setup : public ::testing::Test {
   bool Saved(const char* line) { return Profile().find(line) != std::string::npos; }
   SWP MainPos() {
     SWP swp;
-    WinQueryWindowPos(main, &swp);
+    WinQueryWindowPos(hwnd, &swp);
     return swp;
   }
 
-  twtest::TempDir dir{true};
-  twtest::Pm pm;
-  HWND main = 0, dlg = 0, page = 0;
+  HWND dlg = 0, page = 0;
 };
 
 TEST_F(Setup, OpensOnTheGeneralPageWithTheStoredRuleChecked) {
@@ -144,8 +123,8 @@ TEST_F(Setup, OpensOnTheGeneralPageWithTheStoredRuleChecked) {
     Turn(2);
     EXPECT_EQ(GenOptions.fNewAction, c.fNewAction);
     WinDestroyWindow(dlg);
-    WinDestroyWindow(main);
-    dlg = main = 0;
+    WinDestroyWindow(hwnd);
+    dlg = hwnd = 0;
   }
 }
 
@@ -189,7 +168,7 @@ TEST_F(Setup, MiniViewSwitchesAtOnceAndIsSavedEvenAfterEscape) {
 TEST_F(Setup, TheMixerButtonFollowsTheMixerPathInTheFullView) {
   SetOptionString(&GenOptions.pszMixerExe, "C:\\usr\\bin\\mixer");
   Open();
-  HWND mixer = WinWindowFromID(main, IDB_MIXER);
+  HWND mixer = WinWindowFromID(hwnd, IDB_MIXER);
   EXPECT_TRUE(WinIsWindowVisible(mixer));
   Type(IDE_MIXEREXE, "");
   Turn(1);

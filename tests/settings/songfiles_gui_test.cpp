@@ -20,36 +20,22 @@
 #include "resources/ids.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
-#include "tests/support/recorder.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/controlwindow.h"
 
 namespace {
 
-std::atomic<ULONG> g_cThreads{0};
-void CountStart(ULONG_PTR p) {
-  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
-  ++g_cThreads;
-}
+using OpenButton = twtest::ControlWindow;
 
-TEST(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
-  twtest::TempDir dir{true};
-  twtest::Pm pm;
+TEST_F(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
   for (const char* f : {"one.mp3", "TWO.MP3", "three.wav", "notes.txt"})
     twtest::WriteFile(dir.File(f), "x");
-  pfnPlayerThread = CountStart;
-  SetDefaultOptions();
-  GenOptions.fAutoPlay = FALSE;
   SetOptionString(&GenOptions.pszDefaultPath, (tw::dos::HostToDrive(dir.path()) + "\\").c_str());
   PROG_DATA mp3{}, wav{};
   mp3.pszExtentions = const_cast<PSZ>("*.MP3;");
   wav.pszExtentions = const_cast<PSZ>("*.WAV;*.OGG;");
   mp3.next = &wav;
   PlayersInfo = &mp3;
-  WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
-  hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
-  HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
-  ASSERT_NE(hwnd, 0u);
-  SetControlWindow(hwnd);
+  Load();
 
   std::string title, filter;
   QTimer poll;
@@ -83,8 +69,7 @@ TEST(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
   EXPECT_EQ(queued, (std::vector<std::string>{"TWO.MP3", "three.wav"}));
 
   // "Choose Folder" queues the songs of the folder the dialog shows.
-  HandleCmd(hwnd, 0, CMD_STOP);
-  HandleCmd(hwnd, 0, CMD_STOP);
+  Empty();
   std::filesystem::create_directories(dir.File("Album/CD 2"));
   for (const char* f : {"Album/10.mp3", "Album/9.wav", "Album/CD 2/1.mp3", "Album/cover.jpg"})
     twtest::WriteFile(dir.File(f), "x");
@@ -112,16 +97,7 @@ TEST(OpenButton, ShowsTheDialogFilteredForThePlayersAndQueuesTheChoice) {
   for (LIST_DATA* p = rootSong; p; p = p->Next) queued.emplace_back(FNOnly(p->pszFile));
   EXPECT_EQ(queued, (std::vector<std::string>{"9.wav", "10.mp3", "1.mp3"}));
 
-  HandleCmd(hwnd, 0, CMD_STOP);
-  HandleCmd(hwnd, 0, CMD_STOP);
-  SetControlWindow(NULLHANDLE);
-  WinDestroyWindow(hwnd);
-  PlayersInfo = nullptr;
-  PrfCloseProfile(hINIFile);
-  hINIFile = 0;
-  QUEUE_STATE s;
-  QueryQueueState(&s);
-  EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return g_cThreads >= s.ulTicket; }));
+  PlayersInfo = nullptr;  // this test's own, on the stack
 }
 
 }  // namespace

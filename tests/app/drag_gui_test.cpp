@@ -20,52 +20,18 @@
 #include "resources/ids.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
-#include "tests/support/recorder.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/controlwindow.h"
 
 namespace {
 
-std::atomic<ULONG> g_cThreads{0};
-void CountStart(ULONG_PTR p) {
-  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
-  ++g_cThreads;
-}
-
-class Drop : public ::testing::Test {
+class Drop : public twtest::ControlWindow {
  protected:
   void SetUp() override {
-    pfnPlayerThread = CountStart;
-    SetDefaultOptions();
-    GenOptions.fAutoPlay = FALSE;
-    swpWinPos = SWP{};
+    ControlWindow::SetUp();
     swpWinPos.x = 100;
     swpWinPos.y = 300;
-    WinRegisterClass(pm.hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
-    hINIFile = PrfOpenProfile(pm.hab, "Tunewell.INI");
-    hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
-    ASSERT_NE(hwnd, 0u);
-    SetControlWindow(hwnd);
-    Settle();
+    Load();
     top = tw::qt::WidgetOf(hwnd)->window();
-  }
-  void TearDown() override {
-    SetControlWindow(NULLHANDLE);
-    Empty();
-    if (hwnd) WinDestroyWindow(hwnd);
-    if (hINIFile) PrfCloseProfile(hINIFile);
-    hINIFile = 0;
-    QUEUE_STATE s;
-    QueryQueueState(&s);
-    EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] { return g_cThreads >= s.ulTicket; }));
-  }
-  void Settle() {
-    int n = 0;
-    twtest::PumpUntil(
-        pm.hab, [&] { return ++n > 3; }, 1000);
-  }
-  void Empty() {
-    HandleCmd(hwnd, 0, CMD_STOP);
-    HandleCmd(hwnd, 0, CMD_STOP);  // stopped twice: the queue is emptied
   }
   static std::vector<std::string> Queue() {
     std::vector<std::string> v;
@@ -100,9 +66,6 @@ class Drop : public ::testing::Test {
     return drop.isAccepted();
   }
 
-  twtest::TempDir dir{true};
-  twtest::Pm pm;
-  HWND hwnd = 0;
   QWidget* top = nullptr;
 };
 
