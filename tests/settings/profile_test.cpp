@@ -13,6 +13,7 @@
 
 #include "platform/os2.h"
 #include "settings/settings.h"
+#include "tests/support/options.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -120,18 +121,7 @@ class Profile : public ::testing::Test {
 TEST_F(Profile, NoFileGivesTheDefaultsAndTheFirstSaveWritesTheOptions) {
   LoadINI(NULLHANDLE);
   EXPECT_NE(hINIFile, NULLHANDLE);
-  EXPECT_EQ(GenOptions.fNewAction, 1u);
-  EXPECT_EQ(GenOptions.fAutoPlay, 1u);
-  EXPECT_EQ(GenOptions.fConfirmDel, 1u);
-  EXPECT_EQ(GenOptions.fBMP_BG, 1u);
-  EXPECT_EQ(GenOptions.fMiniView, 0u);
-  EXPECT_EQ(GenOptions.fMinimized, 0u);
-  EXPECT_EQ(GenOptions.fScrollingText, 1u);
-  EXPECT_EQ(GenOptions.fQueueLooping, 0u);
-  EXPECT_EQ(GenOptions.fAutoClearQue, 1u);
-  EXPECT_EQ(GenOptions.pszMixerExe, nullptr);
-  EXPECT_EQ(GenOptions.pszMixerTask, nullptr);
-  EXPECT_STREQ(GenOptions.pszDefaultPath, "C:\\");
+  twtest::ExpectDefaults();
   EXPECT_EQ(PlayersInfo, nullptr);
   SWP zero{};
   EXPECT_EQ(memcmp(&swpWinPos, &zero, sizeof zero), 0);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "tests/support/options.h"
+
 namespace {
 
 TEST(Settings, DefaultsComeBackAfterAnyChange) {
@@ -13,20 +15,7 @@ TEST(Settings, DefaultsComeBackAfterAnyChange) {
   SetOptionString(&GenOptions.pszMixerTask, "Mixer");
   SetOptionString(&GenOptions.pszDefaultPath, "D:\\music\\");
   SetDefaultOptions();
-  const GEN_OPTIONS& g = GenOptions;
-  EXPECT_EQ(g.fNewAction, 1u);
-  EXPECT_EQ(g.fAutoPlay, 1u);
-  EXPECT_EQ(g.fConfirmDel, 1u);
-  EXPECT_EQ(g.fBMP_BG, 1u);
-  EXPECT_EQ(g.fMiniView, 0u);
-  EXPECT_EQ(g.fMinimized, 0u);
-  EXPECT_EQ(g.fScrollingText, 1u);
-  EXPECT_EQ(g.fQueueLooping, 0u);
-  EXPECT_EQ(g.fAutoClearQue, 1u);
-  EXPECT_EQ(g.pszMixerExe, nullptr);
-  EXPECT_EQ(g.pszMixerTask, nullptr);
-  ASSERT_NE(g.pszDefaultPath, nullptr);
-  EXPECT_STREQ(g.pszDefaultPath, "C:\\");
+  twtest::ExpectDefaults();
 }
 
 TEST(Settings, OptionStringsAreOwnCopies) {
