@@ -32,19 +32,13 @@ std::string Drive(const fs::path& host) {
 class FirstRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tw-firstrun-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = tmp_.path();
     run_ = root_ / "run";
     home_ = root_ / "home";
     config_ = root_ / "config";
     profile_ = config_ / "tunewell" / "Tunewell.INI";
     fs::create_directories(run_);
     fs::create_directories(home_ / "Music");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
   // A stand-in player: a script, executable unless told otherwise.
   void Tool(const fs::path& dir, const char* name, bool fExec = true) {
@@ -76,6 +70,7 @@ class FirstRun : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
   }
   std::string Log() { return ReadFile(root_ / "log"); }
+  twtest::TempDir tmp_;
   fs::path root_, run_, home_, config_, profile_;
 };
 

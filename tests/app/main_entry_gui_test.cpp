@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "platform/os2.h"
 #include "resources/ids.h"
 #include "tests/support/recorder.h"
+#include "tests/support/tempdir.h"
 
 extern char** environ;
 
@@ -49,13 +51,14 @@ class RuntimeDir : public ::testing::Environment {
  public:
   static inline std::string path;
   void SetUp() override {
-    char t[] = "/tmp/tw-entry-xdg-XXXXXX";
-    path = mkdtemp(t) ? t : "";
+    dir_ = std::make_unique<twtest::TempDir>();
+    path = dir_->path();
     setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
   }
-  void TearDown() override {
-    if (!path.empty()) std::filesystem::remove_all(path);
-  }
+  void TearDown() override { dir_.reset(); }
+
+ private:
+  std::unique_ptr<twtest::TempDir> dir_;
 };
 [[maybe_unused]] ::testing::Environment* const g_runtimeDir =
     ::testing::AddGlobalTestEnvironment(new RuntimeDir);
@@ -65,9 +68,8 @@ class Entry : public ::testing::Test {
   void SetUp() override {
     probe_ = std::getenv("TW_ENTRY_PROBE") ? std::getenv("TW_ENTRY_PROBE") : "";
     ASSERT_FALSE(probe_.empty()) << "TW_ENTRY_PROBE names the entry probe";
-    char tmpl[] = "/tmp/tw-entry-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = std::filesystem::canonical(tmpl).string();
+    tmp_ = std::make_unique<twtest::TempDir>();
+    root_ = std::filesystem::canonical(tmp_->path()).string();
     run_ = root_ + "/run";
     std::filesystem::create_directories(run_);
     ASSERT_FALSE(RuntimeDir::path.empty());
@@ -83,7 +85,7 @@ class Entry : public ::testing::Test {
     }
     if (block_) DosFreeMem(block_);
     if (hwnd_) WinDestroyWindow(hwnd_);
-    std::filesystem::remove_all(root_);
+    tmp_.reset();
   }
 
   // Plays the running copy: the named block with a window handle in it.
@@ -182,6 +184,7 @@ class Entry : public ::testing::Test {
   std::string Song(const std::string& name) { return "\"" + DriveForm(run_ + "/" + name); }
 
   twtest::Pm pm_;
+  std::unique_ptr<twtest::TempDir> tmp_;
   std::string probe_, root_, run_;
   PVOID block_ = nullptr;
   HWND hwnd_ = 0;

@@ -22,6 +22,7 @@
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"
+#include "tests/support/tempdir.h"
 
 using twtest::Rec;
 using twtest::Recorder;
@@ -705,13 +706,7 @@ class Deletion : public Queue {
     Queue::SetUp();
     if (DosDelete("C:\\tw-no-such-dir\\no-such-file") == ERROR_INVALID_FUNCTION)
       GTEST_SKIP() << "DosDelete is not there yet";
-    char szTemplate[] = "/tmp/tw_queue_XXXXXX";
-    ASSERT_NE(mkdtemp(szTemplate), nullptr);
-    dir = szTemplate;
-  }
-  void TearDown() override {
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-    Queue::TearDown();
+    dir = tmp.path();
   }
   // A file of the test's directory: created, and queued as a file string.
   std::string Make(const std::string& name) {
@@ -730,6 +725,7 @@ class Deletion : public Queue {
     Cmd(CMD_DELETE);
     Cmd(CMD_REMOVE, pSong);
   }
+  twtest::TempDir tmp;
   std::string dir;
 };
 

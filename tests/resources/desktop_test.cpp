@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,9 +36,8 @@ class Installed : public ::testing::Test {
   static void SetUpTestSuite() {
     const char* bin = getenv("TW_BINARY_DIR");
     ASSERT_NE(bin, nullptr);
-    char tmpl[] = "/tmp/tw-install-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    prefix_ = tmpl;
+    tmp_ = std::make_unique<twtest::TempDir>();
+    prefix_ = tmp_->path();
     std::string cmd = "cmake --install '" + std::string(bin) + "' --prefix '" + prefix_.string() +
                       "' >'" + (prefix_ / "install.log").string() + "' 2>&1";
     ASSERT_EQ(system(cmd.c_str()), 0) << ReadFile(prefix_ / "install.log");
@@ -50,10 +50,8 @@ class Installed : public ::testing::Test {
         keys_[line.substr(0, eq)] = line.substr(eq + 1);
     }
   }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    if (!prefix_.empty()) fs::remove_all(prefix_, ec);
-  }
+  static void TearDownTestSuite() { tmp_.reset(); }
+  static inline std::unique_ptr<twtest::TempDir> tmp_;
   static fs::path prefix_;
   static std::map<std::string, std::string> keys_;
 };
