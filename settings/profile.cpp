@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "settings/settings.h"
 
@@ -37,15 +38,15 @@ static void WriteINIULong(PCSZ pszSection, PCSZ pszKey, ULONG ul) {
   PrfWriteProfileData(hINIFile, pszSection, pszKey, ab, sizeof ab);
 }
 
-// The whole text of a string value ("" when absent) as a heap string: the
-// buffer is sized from the stored value, so long mixer entries come back
-// whole.
-static PSZ QueryINIString(PCSZ pszSection, PCSZ pszKey) {
+// The whole text of a string value ("" when absent): the buffer is sized
+// from the stored value, so long mixer entries come back whole.
+static std::string QueryINIString(PCSZ pszSection, PCSZ pszKey) {
   ULONG cb = 0;
   if (!PrfQueryProfileSize(hINIFile, pszSection, pszKey, &cb)) cb = 0;
-  PSZ pszINIString = static_cast<PSZ>(malloc(cb + 1));
-  PrfQueryProfileString(hINIFile, pszSection, pszKey, "", pszINIString, cb + 1);
-  return pszINIString;
+  std::string strText(cb + 1, '\0');
+  PrfQueryProfileString(hINIFile, pszSection, pszKey, "", strText.data(), cb + 1);
+  strText.resize(strlen(strText.c_str()));
+  return strText;
 }
 
 // Heap copy of pszText, or null for an empty text.
@@ -68,7 +69,7 @@ void LoadINI(HAB hab) {
   char szSection[16];
   BYTE abWinPos[36];
   ULONG cb;
-  PSZ pszText;
+  std::string strText;
 
   SetDefaultOptions();
   FreePlayers();
@@ -90,15 +91,10 @@ void LoadINI(HAB hab) {
   swpWinPos.ulReserved1 = GetULong(abWinPos + 28);
   swpWinPos.ulReserved2 = GetULong(abWinPos + 32);
 
-  pszText = QueryINIString(szApp, "ExtMixer");
-  SetNonEmpty(&GenOptions.pszMixerExe, pszText);
-  free(pszText);
-  pszText = QueryINIString(szApp, "ExtMixerTask");
-  SetNonEmpty(&GenOptions.pszMixerTask, pszText);
-  free(pszText);
-  pszText = QueryINIString(szApp, "DefaultPath");
-  SetOptionString(&GenOptions.pszDefaultPath, *pszText ? pszText : "C:\\");
-  free(pszText);
+  SetNonEmpty(&GenOptions.pszMixerExe, QueryINIString(szApp, "ExtMixer").c_str());
+  SetNonEmpty(&GenOptions.pszMixerTask, QueryINIString(szApp, "ExtMixerTask").c_str());
+  strText = QueryINIString(szApp, "DefaultPath");
+  SetOptionString(&GenOptions.pszDefaultPath, strText.empty() ? "C:\\" : strText.c_str());
 
   QueryINIULong(szApp, "NewAction", &GenOptions.fNewAction);
   QueryINIULong(szApp, "AutoPlay", &GenOptions.fAutoPlay);
@@ -115,24 +111,17 @@ void LoadINI(HAB hab) {
   PROG_DATA** ppLast = &PlayersInfo;
   for (int n = 1;; ++n) {
     snprintf(szSection, sizeof szSection, "Prog%d", n);
-    pszText = QueryINIString(szSection, "Program");
-    if (!*pszText) {
-      free(pszText);
-      break;
-    }
+    strText = QueryINIString(szSection, "Program");
+    if (strText.empty()) break;
     PROG_DATA* pProg = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
-    if (!pProg) {  // out of memory: the players read so far stay
-      free(pszText);
-      break;
-    }
-    pProg->pszPlayer = pszText;
-    pProg->pszPath = QueryINIString(szSection, "Path");
-    pszText = QueryINIString(szSection, "Params");
-    CopyCut(pProg->szParams, pszText, sizeof pProg->szParams);
-    free(pszText);
+    if (!pProg) break;  // out of memory: the players read so far stay
+    // A text that finds no memory stays null, which every reader allows.
+    SetOptionString(&pProg->pszPlayer, strText.c_str());
+    SetOptionString(&pProg->pszPath, QueryINIString(szSection, "Path").c_str());
+    CopyCut(pProg->szParams, QueryINIString(szSection, "Params").c_str(), sizeof pProg->szParams);
     QueryINIULong(szSection, "StartMinimized", &pProg->fStrMin);
     QueryINIULong(szSection, "DOSProgram", &pProg->fDOSProg);
-    pProg->pszExtentions = QueryINIString(szSection, "Extentions");
+    SetOptionString(&pProg->pszExtentions, QueryINIString(szSection, "Extentions").c_str());
     *ppLast = pProg;
     ppLast = &pProg->next;
   }
