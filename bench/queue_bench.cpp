@@ -1,5 +1,5 @@
 // The queue controller on a large queue: appending 10,000 songs (every
-// append walks the list, which keeps no tail) and stepping Next through them,
+// append goes straight to the tail) and stepping Next through them,
 // stopped (the info zone is told) and playing (a player thread per song).
 #include <benchmark/benchmark.h>
 

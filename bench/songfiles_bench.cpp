@@ -1,7 +1,7 @@
 // Loading a song list of 10,000 entries into the queue with LoadTWL: text-mode
-// reading, one controller append per entry (each walks the list), and, for
-// comparison, reading the same file alone. The same for an M3U8 of 10,000
-// entries and a folder of 10,000 songs, against the bare walk of the folder.
+// reading, one controller append per entry, and, for comparison, reading
+// the same file alone. The same for an M3U8 of 10,000 entries and a folder
+// of 10,000 songs, against the bare walk of the folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -76,7 +76,7 @@ void BM_LoadTWL10000(benchmark::State& state) {
     state.PauseTiming();
     QUEUE_STATE qs;
     QueryQueueState(&qs);
-    if (qs.sQueSize != kSongs) state.SkipWithError("not every entry was queued");
+    if (qs.lQueSize != kSongs) state.SkipWithError("not every entry was queued");
     Empty();
     state.ResumeTiming();
   }
@@ -106,7 +106,7 @@ void QueueAll(benchmark::State& state, const std::string& strFile) {
     state.PauseTiming();
     QUEUE_STATE qs;
     QueryQueueState(&qs);
-    if (qs.sQueSize != kSongs) state.SkipWithError("not every song was queued");
+    if (qs.lQueSize != kSongs) state.SkipWithError("not every song was queued");
     Empty();
     state.ResumeTiming();
   }

@@ -38,8 +38,12 @@ const long lMaxSeconds = 99 * 60 + 59;  // two cells per field
 LONG seconds = -3;  // -3 not counting, -2/-1 lead-in, else elapsed seconds
 UCHAR oldSecond = 0;
 SHORT sStatus = 0;  // 0 blank, 1 PLAYING, 2 STOPPED
-SHORT sQueCur = 0;
-SHORT sQueTot = 0;
+LONG lQueCur = 0;
+LONG lQueTot = 0;
+// What each queue slot shows now (-1 blanks, else 0-99); kNotDrawn after a
+// paint cleared it. A value that shows the same is not drawn again.
+const LONG kNotDrawn = -2;
+LONG lShownCur = kNotDrawn, lShownTot = kNotDrawn;
 PSZ pszFileName = nullptr;
 PSZ pszPlayer = nullptr;
 POINTL pntFileName[TXTBOX_COUNT] = {};
@@ -143,15 +147,20 @@ void ScrollStep(HPS hps) {
   BlitStrip(hps);
 }
 
+// What a queue slot shows for v: blanks (-1) below 0, 99 above.
+LONG QueShown(LONG v) {
+  return v < 0 ? -1 : v > 99 ? 99 : v;
+}
+
 // Two cells of a queue number. Values outside 0-99 show blanks (below 0) or
 // 99 (above), never a cell of another slot.
-void DrawQueNumber(HPS hps, SHORT v, bool fTotal) {
+void DrawQueNumber(HPS hps, LONG v, bool fTotal) {
+  v = QueShown(v);
   if (v < 0) {
     DrawGlyph(hps, hbmpSNumber[0], fTotal ? &pntQueTot10 : &pntQueCur10);
     DrawGlyph(hps, hbmpSNumber[0], fTotal ? &pntQueTot01 : &pntQueCur01);
     return;
   }
-  if (v > 99) v = 99;
   HBITMAP hbmUnits = (v >= 10 && v % 10 == 0) ? hbmpSNumB0 : hbmpSNumber[v % 10];
   HBITMAP hbmTens = hbmpSNumber[v / 10];
   if (!fTotal) {
@@ -217,6 +226,7 @@ void LoadGlyphs(HPS hps) {
 
 void Create(HWND hwnd) {
   strDescribed.clear();
+  lShownCur = lShownTot = kNotDrawn;
   HPS hps = WinGetPS(hwnd);
   LoadGlyphs(hps);
   WinReleasePS(hps);
@@ -264,8 +274,9 @@ void Paint(HWND hwnd) {
   DrawColon(hps, seconds % 2 == 0);
   WinEndPaint(hps);
 
-  WinSendMsg(hwnd, IZM_SETQUECUR, MPFROMSHORT(sQueCur), MPVOID);
-  WinSendMsg(hwnd, IZM_SETQUETOT, MPFROMSHORT(sQueTot), MPVOID);
+  lShownCur = lShownTot = kNotDrawn;
+  WinSendMsg(hwnd, IZM_SETQUECUR, MPFROMLONG(lQueCur), MPVOID);
+  WinSendMsg(hwnd, IZM_SETQUETOT, MPFROMLONG(lQueTot), MPVOID);
 }
 
 void Tick(HWND hwnd) {
@@ -323,8 +334,11 @@ void SetSong(HWND hwnd, PCSZ pszSong, PCSZ pszNewPlayer) {
 }
 
 void SetQueue(HWND hwnd, MPARAM mp1, bool fTotal) {
-  SHORT v = static_cast<SHORT>(SHORT1FROMMP(mp1));
-  (fTotal ? sQueTot : sQueCur) = v;
+  LONG v = static_cast<LONG>(LONGFROMMP(mp1));
+  (fTotal ? lQueTot : lQueCur) = v;
+  LONG& lShown = fTotal ? lShownTot : lShownCur;
+  if (QueShown(v) == lShown) return;
+  lShown = QueShown(v);
   HPS hps = WinGetPS(hwnd);
   DrawQueNumber(hps, v, fTotal);
   WinReleasePS(hps);

@@ -23,8 +23,8 @@ PFNTHREAD pfnPlayerThread = NewSong;
 static ULONG Status = QS_EMPTY;
 static LIST_DATA* pCurSong = nullptr;
 static LIST_DATA* pSongList = nullptr;  // chosen to start next; meaningful while switching
-static SHORT sQueSize = 0;
-static SHORT sQueCur = 0;              // position of pSongList while switching, else of pCurSong
+static LONG lQueSize = 0;
+static LONG lQueCur = 0;               // position of pSongList while switching, else of pCurSong
 static ULONG ulLastTicket = 0;         // ticket of the newest player thread
 static HWND hwndControl = NULLHANDLE;  // the control window, 0 before and after it lives
 // The song the info zone names (its identity, 0: none). It is pCurSong but
@@ -45,11 +45,11 @@ static std::deque<DEL_FILE> DelFiles;
 static const CHAR szErrorCaption[] = "Tunewell: Error!";
 
 // ---- Info zone updates ------------------------------------------------------------
-static void ShowPosition(HWND hwndIZ, SHORT sPos) {
-  WinSendMsg(hwndIZ, IZM_SETQUECUR, MPFROMSHORT(sPos), MPVOID);
+static void ShowPosition(HWND hwndIZ, LONG lPos) {
+  WinSendMsg(hwndIZ, IZM_SETQUECUR, MPFROMLONG(lPos), MPVOID);
 }
 static void ShowSize(HWND hwndIZ) {
-  WinSendMsg(hwndIZ, IZM_SETQUETOT, MPFROMSHORT(sQueSize), MPVOID);
+  WinSendMsg(hwndIZ, IZM_SETQUETOT, MPFROMLONG(lQueSize), MPVOID);
 }
 static void ShowSong(HWND hwndIZ) {
   ulShownId = pCurSong ? pCurSong->ulId : 0;
@@ -77,12 +77,20 @@ static BOOL IsInList(const LIST_DATA* pSong) {
   return FALSE;
 }
 
-// 1-based position of a song of the list; 0 for null.
-static SHORT PositionOf(const LIST_DATA* pSong) {
+// 1-based position of a song of the list; 0 for null. The last answer is
+// kept while no song moved, so that queuing song after song takes no walk.
+static LONG PositionOf(const LIST_DATA* pSong) {
+  static const LIST_DATA* pKnown = nullptr;
+  static LONG lKnown = 0;
+  static ULONG ulKnownMoves = 0;
   if (!pSong) return 0;
-  SHORT sPos = 1;
-  for (LIST_DATA* p = rootSong; p && p != pSong; p = p->Next) sPos++;
-  return sPos;
+  if (pSong == pKnown && ulKnownMoves == ulSLMoves) return lKnown;
+  LONG lPos = 1;
+  for (LIST_DATA* p = rootSong; p && p != pSong; p = p->Next) lPos++;
+  pKnown = pSong;
+  lKnown = lPos;
+  ulKnownMoves = ulSLMoves;
+  return lPos;
 }
 
 // The song whose position the info zone shows.
@@ -93,10 +101,10 @@ static LIST_DATA* ShownSong(void) {
 // After songs were added or a choice was dropped, brings the position shown
 // back to the song it stands for.
 static void FixPosition(HWND hwndIZ) {
-  SHORT sPos = PositionOf(ShownSong());
-  if (sPos != sQueCur) {
-    sQueCur = sPos;
-    ShowPosition(hwndIZ, sQueCur);
+  LONG lPos = PositionOf(ShownSong());
+  if (lPos != lQueCur) {
+    lQueCur = lPos;
+    ShowPosition(hwndIZ, lQueCur);
   }
 }
 
@@ -116,7 +124,7 @@ static void StartSong(HWND hwndIZ) {
   APIRET rc =
       pStart ? DosCreateThread(&tid, pfnPlayerThread, reinterpret_cast<ULONG_PTR>(pStart), 0, 8192)
              : ERROR_NOT_ENOUGH_MEMORY;
-  ShowPosition(hwndIZ, sQueCur);
+  ShowPosition(hwndIZ, lQueCur);
   pCurSong = pSongList;
   ulShownId = pCurSong->ulId;  // the thread names it, also when it fails
   if (rc != NO_ERROR) {
@@ -153,14 +161,14 @@ static MRESULT StartStep(HWND hwndIZ) {
 // A song was added to the queue: the first song of an empty queue becomes
 // current, and starts at once under "Auto Play".
 static MRESULT FirstSong(HWND hwndIZ) {
-  sQueSize++;
+  lQueSize++;
   if (Status == QS_EMPTY) {
-    sQueCur = 1;
+    lQueCur = 1;
     Status = QS_STOPPED;
     pSongList = pCurSong ? pCurSong : rootSong;
     if (GenOptions.fAutoPlay == 0) {
       pCurSong = pSongList;
-      ShowPosition(hwndIZ, sQueCur);
+      ShowPosition(hwndIZ, lQueCur);
       ShowSize(hwndIZ);
       ShowStopped(hwndIZ);
       ShowSong(hwndIZ);
@@ -173,8 +181,8 @@ static MRESULT FirstSong(HWND hwndIZ) {
 // Every song is gone: back to the empty state.
 static void ToEmpty(HWND hwndIZ) {
   Status = QS_EMPTY;
-  sQueSize = 0;
-  sQueCur = 0;
+  lQueSize = 0;
+  lQueCur = 0;
   pSongList = nullptr;
   pCurSong = nullptr;
   ShowIdle(hwndIZ);
@@ -188,8 +196,8 @@ static MRESULT QueueNewSong(HWND hwndIZ, PCSZ pszNewSong) {
   if (fNewAction == 0) {
     // "No Queuing": the file replaces the queue.
     SLDeleteAll();
-    sQueSize = 0;
-    sQueCur = 0;
+    lQueSize = 0;
+    lQueCur = 0;
     pSongList = nullptr;
     pCurSong = nullptr;  // freed with the rest
     if (!SLAppend(pszNewSong)) {
@@ -202,13 +210,13 @@ static MRESULT QueueNewSong(HWND hwndIZ, PCSZ pszNewSong) {
     }
     if (Status == QS_PLAYING || Status == QS_SWITCHING) {
       // The running session stops; the new song starts at its end notice.
-      sQueCur = 1;
+      lQueCur = 1;
       pSongList = rootSong;
       Status = QS_SWITCHING;
     } else if (Status == QS_STOPPED) {
       pCurSong = rootSong;
-      sQueCur = 1;
-      ShowPosition(hwndIZ, sQueCur);
+      lQueCur = 1;
+      ShowPosition(hwndIZ, lQueCur);
       ShowSong(hwndIZ);
     }
     return FirstSong(hwndIZ);
@@ -224,7 +232,7 @@ static MRESULT QueueNewSong(HWND hwndIZ, PCSZ pszNewSong) {
 static MRESULT AppendSong(HWND hwndIZ, PCSZ pszNewSong) {
   if (!rootSong) return QueueNewSong(hwndIZ, pszNewSong);
   if (!SLAppend(pszNewSong)) return 0;
-  sQueSize++;
+  lQueSize++;
   pSongList = nullptr;
   FixPosition(hwndIZ);
   return StartStep(hwndIZ);
@@ -240,7 +248,7 @@ static MRESULT InsertSong(HWND hwndIZ, PCSZ pszNewSong) {
   // (the position lies before the first song, so the new one plays next).
   if (!pTarget) pTarget = pCurSong;
   if (!SLInsert(pszNewSong, pTarget)) return 0;
-  sQueSize++;
+  lQueSize++;
   pSongList = nullptr;
   FixPosition(hwndIZ);
   return StartStep(hwndIZ);
@@ -250,7 +258,7 @@ static MRESULT PlayNow(HWND hwndIZ, ULONG_PTR ulIndex) {
   LIST_DATA* pSong = rootSong;
   for (ULONG_PTR i = 0; pSong && i < ulIndex; i++) pSong = pSong->Next;
   if (!pSong) return 0;  // not a row of the queue
-  sQueCur = static_cast<SHORT>(ulIndex + 1);
+  lQueCur = static_cast<LONG>(ulIndex + 1);
   pSongList = pSong;
   Status = (Status == QS_STOPPED) ? QS_PLAYING : QS_SWITCHING;
   return StartStep(hwndIZ);
@@ -268,8 +276,8 @@ static MRESULT Stop(HWND hwndIZ) {
     Status = QS_EMPTY;
     pCurSong = nullptr;
     pSongList = nullptr;
-    sQueSize = 0;
-    sQueCur = 0;
+    lQueSize = 0;
+    lQueCur = 0;
     ShowIdle(hwndIZ);
     ShowPosition(hwndIZ, 0);
     ShowSize(hwndIZ);
@@ -280,23 +288,23 @@ static MRESULT Stop(HWND hwndIZ) {
 // Next (fForward) and Previous.
 static MRESULT Step(HWND hwndIZ, BOOL fForward) {
   auto Neighbour = fForward ? NextOf : PreviousOf;
-  SHORT sDelta = fForward ? 1 : -1;
+  LONG lDelta = fForward ? 1 : -1;
   if (!Neighbour(pCurSong)) return 0;
   switch (Status) {
     case QS_STOPPED:
       pCurSong = Neighbour(pCurSong);
-      sQueCur += sDelta;
-      ShowPosition(hwndIZ, sQueCur);
+      lQueCur += lDelta;
+      ShowPosition(hwndIZ, lQueCur);
       ShowSong(hwndIZ);
       return 0;
     case QS_SWITCHING:
       if (!pSongList || !Neighbour(pSongList)) return 0;
       pSongList = Neighbour(pSongList);
-      sQueCur += sDelta;
+      lQueCur += lDelta;
       return StartStep(hwndIZ);
     default:
       pSongList = Neighbour(pCurSong);
-      sQueCur += sDelta;
+      lQueCur += lDelta;
       Status = QS_SWITCHING;
       return StartStep(hwndIZ);
   }
@@ -349,20 +357,20 @@ static MRESULT SessionEnded(HWND hwnd, ULONG ulTicket) {
       Status = QS_STOPPED;
       if (NextOf(pCurSong)) {
         pSongList = NextOf(pCurSong);
-        sQueCur++;
+        lQueCur++;
       } else {
         if (GenOptions.fQueueLooping == 1) {
           pSongList = rootSong;
-          sQueCur = 1;
+          lQueCur = 1;
         } else if (GenOptions.fAutoClearQue == 1) {
           SLDeleteAll();
           ToEmpty(hwndIZ);
         } else {
           pCurSong = rootSong;
           pSongList = nullptr;
-          sQueCur = 1;
+          lQueCur = 1;
           ShowStopped(hwndIZ);
-          ShowPosition(hwndIZ, sQueCur);
+          ShowPosition(hwndIZ, lQueCur);
           ShowSong(hwndIZ);
         }
         StopSession();
@@ -397,14 +405,14 @@ static MRESULT RemoveSong(HWND hwndIZ, LIST_DATA* pSong) {
   if (!pSong || !IsInList(pSong)) return 0;
   BOOL fWasCurrent = (pSong == pCurSong);
   if (fWasCurrent) StopSession();
-  sQueSize--;
+  lQueSize--;
   ShowSize(hwndIZ);
   if (fWasCurrent) pCurSong = pSong->Previous;
   // A removed choice passes to the song that followed it.
   if (pSong == pSongList) pSongList = (Status == QS_SWITCHING) ? pSong->Next : nullptr;
   SLRemove(pSong);
-  sQueCur = PositionOf(ShownSong());
-  ShowPosition(hwndIZ, sQueCur);
+  lQueCur = PositionOf(ShownSong());
+  ShowPosition(hwndIZ, lQueCur);
   if (Status == QS_STOPPED) {
     if (!rootSong) {
       Status = QS_EMPTY;
@@ -479,7 +487,7 @@ static MRESULT RunCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
       if (!pSongList) {
         // Nothing current: play from the first song.
         pSongList = rootSong;
-        sQueCur = PositionOf(pSongList);
+        lQueCur = PositionOf(pSongList);
       }
       return StartStep(hwndIZ);
     case CMD_CURSONG: return MRFROMP(pCurSong);
@@ -506,8 +514,8 @@ void QueryQueueState(QUEUE_STATE* pState) {
   pState->Status = Status;
   pState->pCurSong = pCurSong;
   pState->pSongList = pSongList;
-  pState->sQueSize = sQueSize;
-  pState->sQueCur = sQueCur;
+  pState->lQueSize = lQueSize;
+  pState->lQueCur = lQueCur;
   pState->ulTicket = ulLastTicket;
   pState->cDelPending = static_cast<ULONG>(DelFiles.size());
 }

@@ -41,8 +41,8 @@ typedef struct stQUEUE_STATE {
   ULONG Status;
   LIST_DATA* pCurSong;
   LIST_DATA* pSongList;
-  SHORT sQueSize;
-  SHORT sQueCur;
+  LONG lQueSize;
+  LONG lQueCur;
   ULONG ulTicket;     // ticket of the newest player thread, 0 before the first
   ULONG cDelPending;  // confirmed deletions not yet carried out
 } QUEUE_STATE;

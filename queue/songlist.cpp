@@ -12,6 +12,8 @@
 #include "settings/settings.h"
 
 LIST_DATA* rootSong = nullptr;
+static LIST_DATA* lastSong = nullptr;  // the last song, so that appending takes no walk
+ULONG ulSLMoves = 0;
 const CHAR szNoPlayer[14] = "**No Player**";
 static ULONG ulLastId = 0;  // identity of the song queued last
 
@@ -45,11 +47,10 @@ LIST_DATA* SLAppend(PCSZ pszNewSong) {
   if (!rootSong) {
     rootSong = pNode;
   } else {
-    LIST_DATA* pLast = rootSong;
-    while (pLast->Next) pLast = pLast->Next;
-    pLast->Next = pNode;
-    pNode->Previous = pLast;
+    lastSong->Next = pNode;
+    pNode->Previous = lastSong;
   }
+  lastSong = pNode;
   TellView(QVM_ADDSONG, pNode, nullptr);
   return pNode;
 }
@@ -58,15 +59,20 @@ LIST_DATA* SLInsert(PCSZ pszNewSong, LIST_DATA* CurSong) {
   LIST_DATA* pNode = NewNode(pszNewSong);
   if (!pNode) return nullptr;
   if (!rootSong) {
-    rootSong = pNode;
+    rootSong = lastSong = pNode;
   } else if (!CurSong) {
+    ulSLMoves++;
     pNode->Next = rootSong;
     rootSong->Previous = pNode;
     rootSong = pNode;
   } else {
+    if (CurSong->Next) ulSLMoves++;
     pNode->Previous = CurSong;
     pNode->Next = CurSong->Next;
-    if (CurSong->Next) CurSong->Next->Previous = pNode;
+    if (CurSong->Next)
+      CurSong->Next->Previous = pNode;
+    else
+      lastSong = pNode;
     CurSong->Next = pNode;
   }
   TellView(QVM_ADDSONG, pNode, pNode->Previous);
@@ -74,11 +80,15 @@ LIST_DATA* SLInsert(PCSZ pszNewSong, LIST_DATA* CurSong) {
 }
 
 void SLRemove(LIST_DATA* pSong) {
+  ulSLMoves++;
   if (pSong->Previous)
     pSong->Previous->Next = pSong->Next;
   else
     rootSong = pSong->Next;
-  if (pSong->Next) pSong->Next->Previous = pSong->Previous;
+  if (pSong->Next)
+    pSong->Next->Previous = pSong->Previous;
+  else
+    lastSong = pSong->Previous;
   TellView(QVM_REMOVESONG, pSong, nullptr);
   FreeNode(pSong);
 }
@@ -91,13 +101,14 @@ LIST_DATA* SLFindSong(ULONG ulId) {
 }
 
 void SLDeleteAll(void) {
+  ulSLMoves++;
   LIST_DATA* pSong = rootSong;
   while (pSong) {
     LIST_DATA* pNext = pSong->Next;
     FreeNode(pSong);
     pSong = pNext;
   }
-  rootSong = nullptr;
+  rootSong = lastSong = nullptr;
   TellView(QVM_REMOVEALL, nullptr, nullptr);
 }
 

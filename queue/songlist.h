@@ -13,6 +13,10 @@ typedef struct stLIST_DATA {
 } LIST_DATA, *PLIST_DATA;
 
 extern LIST_DATA* rootSong;  // first song, null while the queue is empty
+// Counts the changes that may move songs to other positions: every insert
+// before the last song, removal and clearing. Appending at the end moves no
+// song, so a position found while this stays the same stays right.
+extern ULONG ulSLMoves;
 
 // Text shown for a song that no player claims; one static copy for all.
 extern const CHAR szNoPlayer[14];

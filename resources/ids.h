@@ -19,8 +19,8 @@
 // To the info zone (child window ID_INFOZONE of the control window). All
 // sent with WinSendMsg; the texts are copied before the call returns.
 #define IZM_SETSONG (WM_USER + 2)    // mp1 song text or 0, mp2 player name or 0
-#define IZM_SETQUECUR (WM_USER + 3)  // mp1 1-based queue position (low 16 bits)
-#define IZM_SETQUETOT (WM_USER + 4)  // mp1 queue size (low 16 bits)
+#define IZM_SETQUECUR (WM_USER + 3)  // mp1 1-based queue position (LONG)
+#define IZM_SETQUETOT (WM_USER + 4)  // mp1 queue size (LONG)
 #define IZM_STOPPED (WM_USER + 5)    // show STOPPED, blank the time
 #define IZM_SETSCROLL (WM_USER + 6)  // mp1 new value of GenOptions.fScrollingText
 

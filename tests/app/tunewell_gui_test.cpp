@@ -238,7 +238,7 @@ TEST_F(Tunewell, DeleteAsksAndRemovesOnlyOnYes) {
     EXPECT_EQ(asked[0].flStyle, 0x4004u);
     QUEUE_STATE qs;
     QueryQueueState(&qs);
-    EXPECT_EQ(qs.sQueSize, a == MBID_YES ? 0 : 1);
+    EXPECT_EQ(qs.lQueSize, a == MBID_YES ? 0 : 1);
   }
   // The file goes with the end of its session.
   EXPECT_TRUE(std::filesystem::exists(dir.File(longName + ".mp3")));

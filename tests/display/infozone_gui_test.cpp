@@ -3,7 +3,9 @@
 // The wall clock is the core's test clock and timer ticks are sent by hand,
 // so nothing here waits for real seconds.
 #include <QImage>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "display/infozone.h"
 #include "platform/dos/thread.h"
 #include "platform/qt/qtwin.h"
+#include "queue/handlecmd.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
 #include "settings/settings.h"
@@ -360,14 +363,19 @@ TEST_F(InfoZone, QueueDigits) {
       {-1, 100, "__/99"},
       {150, -5, "99/__"},
       {32767, -32768, "99/__"},
+      // Counts are 32 bits wide: past 32,767 nothing wraps.
+      {40000, 40000, "99/99"},
+      {32768, 65536, "99/99"},
+      {7, 100000, "_7/99"},
+      {12, 30, "12/30"},  // back from a value that showed 99
   };
   for (const auto& c : cases) {
-    Send(IZM_SETQUECUR, MPFROMSHORT(c.cur));
-    Send(IZM_SETQUETOT, MPFROMSHORT(c.tot));
+    Send(IZM_SETQUECUR, MPFROMLONG(c.cur));
+    Send(IZM_SETQUETOT, MPFROMLONG(c.tot));
     EXPECT_EQ(Queue(), c.shows) << c.cur << " of " << c.tot;
   }
-  Send(IZM_SETQUECUR, MPFROMSHORT(3));
-  Send(IZM_SETQUETOT, MPFROMSHORT(12));
+  Send(IZM_SETQUECUR, MPFROMLONG(3));
+  Send(IZM_SETQUETOT, MPFROMLONG(12));
   Repaint();  // redrawn from the stored values
   EXPECT_EQ(Queue(), "_3/12");
 }
@@ -451,6 +459,80 @@ TEST_F(InfoZone, HandsDragsDropsAndMenusToTheParent) {
   MRESULT mr = WinSendMsg(hwndIZ, DM_DRAGOVER, MPFROMLONG(7), MPVOID);
   EXPECT_EQ(LONGFROMMR(mr), 0xBFFF0001u);  // drop allowed, answered here
   EXPECT_MESSAGES("forwarded unchanged; the drag-over stays", want);
+}
+
+// Player threads of the long queue: each hands its ticket and song over.
+struct Started {
+  ULONG ulTicket;
+  std::string strFile;
+};
+std::mutex g_startLock;
+std::condition_variable g_startCv;
+std::vector<Started> g_started;
+
+void RecordStart(ULONG_PTR p) {
+  auto* pStart = reinterpret_cast<SESSION_START*>(p);
+  Started s{pStart->ulTicket, pStart->strFile};
+  FreeSessionStart(pStart);
+  std::lock_guard g(g_startLock);
+  g_started.push_back(std::move(s));
+  g_startCv.notify_all();
+}
+
+// 40,000 songs through the real controller: the controller counts every one,
+// the LCD shows 99 of 99 from song 99 on, and the queue plays through with
+// each session's end notice taken as the newest.
+TEST_F(InfoZone, LongQueueCountsRightAndPlaysThrough) {
+  const LONG kSongs = 40000;
+  PFNTHREAD pfnWas = pfnPlayerThread;
+  pfnPlayerThread = RecordStart;
+  SetControlWindow(hwndMain);
+  GenOptions.fAutoPlay = FALSE;
+  GenOptions.fNewAction = 1;
+  GenOptions.fQueueLooping = 0;
+  GenOptions.fAutoClearQue = 0;
+  auto file = [](LONG i) { return "\"C:\\m\\" + std::to_string(i) + ".mp3"; };
+  for (LONG i = 1; i <= kSongs; i++) HandleCmd(hwndMain, MPFROMP(file(i).c_str()), CMD_APPEND);
+  QUEUE_STATE qs;
+  QueryQueueState(&qs);
+  EXPECT_EQ(qs.lQueSize, kSongs);
+  EXPECT_EQ(qs.lQueCur, 1);
+  Repaint();
+  EXPECT_EQ(Queue(), "_1/99");
+
+  ULONG ulBase = qs.ulTicket;
+  HandleCmd(hwndMain, MPVOID, CMD_PLAY);
+  for (LONG i = 1; i <= kSongs; i++) {
+    Started s;
+    {
+      std::unique_lock l(g_startLock);
+      ASSERT_TRUE(g_startCv.wait_for(l, std::chrono::seconds(10),
+                                     [&] { return g_started.size() == size_t(i); }))
+          << "song " << i << " never started";
+      s = g_started.back();
+    }
+    ASSERT_EQ(s.ulTicket, ulBase + ULONG(i));
+    ASSERT_EQ(s.strFile, file(i));
+    QueryQueueState(&qs);
+    ASSERT_EQ(qs.lQueCur, i);
+    if (i == 98 || i == kSongs) {
+      EXPECT_EQ(Queue(), i == 98 ? "98/99" : "99/99");
+    }
+    HandleCmd(hwndMain, MPFROMLONG(s.ulTicket), CMD_ENDED);
+  }
+  // Past the last song: stopped at the first, every song still queued.
+  QueryQueueState(&qs);
+  EXPECT_EQ(qs.Status, ULONG(QS_STOPPED));
+  EXPECT_EQ(qs.lQueSize, kSongs);
+  EXPECT_EQ(qs.lQueCur, 1);
+  EXPECT_EQ(qs.ulTicket, ulBase + ULONG(kSongs));
+  EXPECT_EQ(Queue(), "_1/99");
+
+  HandleCmd(hwndMain, MPVOID, CMD_STOP);  // empties the queue
+  SetControlWindow(NULLHANDLE);
+  pfnPlayerThread = pfnWas;
+  std::lock_guard g(g_startLock);
+  g_started.clear();
 }
 
 class InfoZoneOwnTimer : public InfoZone {

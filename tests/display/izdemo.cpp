@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     ucSecond = static_cast<UCHAR>((ucSecond + 1) % 60);
     WinSendMsg(hwndIZ, WM_TIMER, MPVOID, MPVOID);
   }
-  WinSendMsg(hwndIZ, IZM_SETQUECUR, MPFROMSHORT(3), MPVOID);
-  WinSendMsg(hwndIZ, IZM_SETQUETOT, MPFROMSHORT(12), MPVOID);
+  WinSendMsg(hwndIZ, IZM_SETQUECUR, MPFROMLONG(3), MPVOID);
+  WinSendMsg(hwndIZ, IZM_SETQUETOT, MPFROMLONG(12), MPVOID);
 
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   QMSG qmsg;

@@ -264,7 +264,7 @@ TEST_F(Queue, NewActionDecidesWhereSongsGo) {
     Recorder::Clear();
     Fill(4);
     EXPECT_EQ(Files(), c.order) << c.fNewAction;
-    EXPECT_EQ(State().sQueSize, 4) << c.fNewAction;
+    EXPECT_EQ(State().lQueSize, 4) << c.fNewAction;
     EXPECT_MESSAGES("four songs",
                     {Pos(1), Tot(1), Stopped(), Song("1.mp3"), Tot(2), Tot(3), Tot(4)});
     EXPECT_EQ(Current(), "1.mp3");
@@ -321,7 +321,7 @@ TEST_F(Queue, InsertGoesAfterTheTargetRowOrTheCurrentSong) {
                        reinterpret_cast<uintptr_t>(Nth(1)), true),
                    Pos(4), Tot(9)});
   EXPECT_EQ(Current(), "3.mp3");
-  EXPECT_EQ(State().sQueCur, 4);
+  EXPECT_EQ(State().lQueCur, 4);
 }
 
 // With songs queued and none current, the position lies before the first
@@ -499,7 +499,7 @@ TEST_F(Queue, StopTwice) {
   Recorder::Clear();
   Cmd(CMD_STOP);
   EXPECT_MESSAGES("stop while playing", {Stopped(), Tot(5)});
-  EXPECT_EQ(State().sQueCur, 3);
+  EXPECT_EQ(State().lQueCur, 3);
   EXPECT_EQ(ulStopTicket.load(), State().ulTicket);
   Recorder::Clear();
   End();
@@ -657,7 +657,7 @@ TEST_F(Queue, RemovingSongs) {
     Cmd(CMD_REMOVE, MPFROMP(pSong));
     EXPECT_MESSAGES(c.pszCase, c.want);
     EXPECT_EQ(Current(), c.pszCurrent) << c.pszCase;
-    EXPECT_EQ(State().sQueSize, static_cast<SHORT>(Files().size())) << c.pszCase;
+    EXPECT_EQ(State().lQueSize, static_cast<LONG>(Files().size())) << c.pszCase;
     if (fCurrent && State().Status != QS_STOPPED && State().Status != QS_EMPTY) {
       EXPECT_EQ(ulStopTicket.load(), ulTicket) << c.pszCase;
     }

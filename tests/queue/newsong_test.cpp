@@ -499,7 +499,7 @@ TEST_F(Runner, QueuePlaysThroughWithTheController) {
                                                 {"-c", tmp.File("music/two.crs")},
                                                 {tmp.File("music/three.ogg"), "-x"}};
   for (size_t i = 0; i < 3; i++) EXPECT_EQ(runs[i].args, want[i]) << i;
-  EXPECT_EQ(state().sQueCur, 1);  // stopped at the first song
+  EXPECT_EQ(state().lQueCur, 1);  // stopped at the first song
 
   // A stubborn player and a waiting one; Next stops the first, Stop the second.
   std::string more[] = {Song("s.stb"), Song("q.mp3")};

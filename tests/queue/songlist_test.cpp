@@ -66,6 +66,9 @@ TEST_F(SongList, AppendAndInsertKeepOrderLinksAndTellTheView) {
                                                "\"C:\\m\\d.mp3"}));
   EXPECT_MESSAGES("append, append, insert, insert at end",
                   {Added(a, nullptr), Added(c, nullptr), Added(b, a), Added(d, c)});
+  SLAppend("\"C:\\m\\e.mp3");  // after the song inserted at the end
+  EXPECT_EQ(Files().back(), "\"C:\\m\\e.mp3");
+  EXPECT_EQ(Files().size(), 5u);
 }
 
 TEST_F(SongList, InsertIntoEmptyListIgnoresTheGivenSong) {
@@ -148,6 +151,11 @@ TEST_F(SongList, RemoveRelinksItsNeighboursAndTellsTheViewOnce) {
     EXPECT_TRUE(fUnlinked) << c.iRemove;
     EXPECT_EQ(strText, std::string(1, static_cast<char>('a' + c.iRemove)));
     EXPECT_MESSAGES("remove", {Removed(pGone)});
+    // A song appended now follows the last one left.
+    SLAppend("z");
+    std::vector<std::string> want = c.left;
+    want.push_back("z");
+    EXPECT_EQ(Files(), want) << c.iRemove;
   }
   // The only song: the list is empty again.
   SLDeleteAll();
@@ -156,6 +164,8 @@ TEST_F(SongList, RemoveRelinksItsNeighboursAndTellsTheViewOnce) {
   SLRemove(pOnly);
   EXPECT_EQ(rootSong, nullptr);
   EXPECT_MESSAGES("remove the only song", {Removed(pOnly)});
+  SLAppend("again");
+  EXPECT_EQ(Files(), std::vector<std::string>{"again"});
 }
 
 TEST_F(SongList, ClosedViewHearsNothing) {
