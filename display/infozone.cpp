@@ -37,7 +37,8 @@ const long lMaxSeconds = 99 * 60 + 59;  // two cells per field
 // ---- State ----------------------------------------------------------------------
 LONG seconds = -3;  // -3 not counting, -2/-1 lead-in, else elapsed seconds
 UCHAR oldSecond = 0;
-SHORT sStatus = 0;  // 0 blank, 1 PLAYING, 2 STOPPED
+bool fTimeStale = true;  // the time cells need drawing on the next tick
+SHORT sStatus = 0;       // 0 blank, 1 PLAYING, 2 STOPPED
 LONG lQueCur = 0;
 LONG lQueTot = 0;
 // What each queue slot shows now (-1 blanks, else 0-99); kNotDrawn after a
@@ -279,18 +280,22 @@ void Paint(HWND hwnd) {
   WinSendMsg(hwnd, IZM_SETQUETOT, MPFROMLONG(lQueTot), MPVOID);
 }
 
+// The time changes once a second; between changes a tick only scrolls.
 void Tick(HWND hwnd) {
   DATETIME dt;
   DosGetDateTime(&dt);
   if (dt.seconds != oldSecond && seconds != -3) {
     ++seconds;
     oldSecond = dt.seconds;
+    fTimeStale = true;
   }
-  if (seconds < 0 && sDirection == 0) return;  // nothing to draw on this tick
+  bool fDrawTime = fTimeStale && seconds >= 0;
+  if (!fDrawTime && sDirection == 0) return;  // nothing to draw on this tick
   HPS hps = WinGetPS(hwnd);
-  if (seconds >= 0) {
+  if (fDrawTime) {
     DrawColon(hps, seconds % 2 == 0);
     DrawTime(hps, seconds, hbmpNumber);
+    fTimeStale = false;
   }
   if (sDirection != 0) ScrollStep(hps);
   WinReleasePS(hps);
@@ -318,6 +323,7 @@ void SetSong(HWND hwnd, PCSZ pszSong, PCSZ pszNewPlayer) {
   DrawStatus(hps);
   DrawColon(hps, false);
   DrawTime(hps, seconds, hbmpNumber);
+  fTimeStale = true;  // the colon lights again on the next tick
 
   // The text is drawn once into the strip; scrolling only copies from it.
   PCSZ psz = Text(pszFileName);

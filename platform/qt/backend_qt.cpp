@@ -2,12 +2,14 @@
 // thread, its event loop driven from WinGetMsg, and the widgets that show the
 // core's windows at the core's positions.
 #include <QApplication>
+#include <QBasicTimer>
 #include <QCursor>
 #include <QEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -48,17 +50,35 @@ void RegisterClassProcs() {
 }
 
 // Receives the wake-ups other threads post; handling one is enough to make
-// processEvents return.
+// processEvents return. Its one-shot timer ends a wait at the core's next
+// timer; it stays armed across passes of the loop that wait for the same
+// moment, so a steady tick costs one toolkit timer, not one per pass.
 class Waker : public QObject {
  public:
+  using Clock = std::chrono::steady_clock;
   bool event(QEvent* e) override {
     if (e->type() == QEvent::User) {
       pending.store(false);
       return true;
     }
+    if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == timer.timerId()) {
+      timer.stop();
+      return true;
+    }
     return QObject::event(e);
   }
+  // Arms the timer for ms from now, unless it already ends within 2 ms of then.
+  void Arm(int ms) {
+    Clock::time_point due = Clock::now() + std::chrono::milliseconds(ms);
+    if (timer.isActive() && due - armedFor < std::chrono::milliseconds(2) &&
+        armedFor - due < std::chrono::milliseconds(2))
+      return;
+    timer.start(ms, this);
+    armedFor = due;
+  }
   std::atomic<bool> pending{false};
+  QBasicTimer timer;  // GUI thread only
+  Clock::time_point armedFor;
 };
 
 struct App {
@@ -72,6 +92,15 @@ struct App {
 App g_app;
 std::mutex g_wakeLock;  // guards g_app.waker against wake() from other threads
 std::unordered_map<HWND, std::unique_ptr<WinRec>> g_recs;  // GUI thread only
+bool g_deletePending = false;  // DeleteLater was called since the last flush (GUI thread)
+
+// Deletes what waits for deletion. Flushing only when something waits keeps
+// the toolkit from waking its loop once more for the other posted events.
+void FlushDeletes() {
+  if (!g_deletePending) return;
+  g_deletePending = false;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 bool g_applying = false;  // geometry being applied by us, not by the user
 
 QColor DefaultFill(const WinRec& rec) {
@@ -162,15 +191,19 @@ class QtBackend : public WindowBackend {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     // Widgets of destroyed windows go here, outside any of their handlers.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FlushDeletes();
     if (timeoutMs == 0) {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
+      FlushDeletes();
       return;
     }
     // A timer event ends the wait at the core's next timer.
-    int timerId = timeoutMs > 0 ? g_app.waker->startTimer(timeoutMs) : 0;
+    if (timeoutMs > 0)
+      g_app.waker->Arm(timeoutMs);
+    else
+      g_app.waker->timer.stop();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (timerId) g_app.waker->killTimer(timerId);
+    FlushDeletes();
   }
 
   void wake() override {
@@ -235,7 +268,7 @@ class QtBackend : public WindowBackend {
       if (rec->control) rec->control->destroyed(hwnd, w);
       w->setProperty("twHwnd", QVariant());
       w->hide();
-      w->deleteLater();  // we may be inside one of its event handlers
+      DeleteLater(w);  // we may be inside one of its event handlers
     }
   }
 
@@ -376,6 +409,11 @@ QImage* EnsureImage(HWND hwnd) {
   }
   // An image too large to allocate stays null: nothing to draw on.
   return rec->image.isNull() ? nullptr : &rec->image;
+}
+
+void DeleteLater(QObject* o) {
+  g_deletePending = true;
+  o->deleteLater();
 }
 
 void UpdateScreen(HWND hwnd, const QRect& r) {

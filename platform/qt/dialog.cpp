@@ -125,7 +125,7 @@ class QtControlView : public core::ControlView {
     // is known only once the hiding has been handled.
     QObject::connect(menu, &QMenu::aboutToHide, menu, [menu, done] {
       QTimer::singleShot(0, [done] { done(0); });
-      menu->deleteLater();
+      DeleteLater(menu);
     });
     QPoint at(req.ptlDesktop.x, ScreenHeight() - 1 - req.ptlDesktop.y);
     menu->popup(at, (req.fs & PU_POSITIONONITEM) ? atItem : nullptr);

@@ -817,6 +817,20 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
         std::max(aptlPoints[2].x, aptlPoints[3].x), std::max(aptlPoints[2].y, aptlPoints[3].y)};
   const LONG sw = sr.xRight - sr.xLeft, sh = sr.yTop - sr.yBottom;
   if (sw <= 0 || sh <= 0) return GPI_OK;
+  // The usual copy (a strip into a window, unscaled, all of it inside both
+  // images) goes row by row without painters or a piece in between.
+  if (lRop == ROP_SRCCOPY && sw == w && sh == h && s.img && s.img != t.img && !t.hasClip &&
+      s.img->format() == t.img->format() && s.img->depth() == 32) {
+    QRect srcQt = ToQtRect(sr, s.height());
+    if (s.img->rect().contains(srcQt) && t.img->rect().contains(dst)) {
+      const size_t cb = static_cast<size_t>(w) * 4;
+      for (int y = 0; y < h; y++)
+        memcpy(t.img->scanLine(dst.top() + y) + dst.left() * 4,
+               s.img->constScanLine(srcQt.top() + y) + srcQt.left() * 4, cb);
+      Finish(t, dst);
+      return GPI_OK;
+    }
+  }
   QImage piece(sw, sh, QImage::Format_RGB32);
   piece.fill(Qt::black);
   if (s.img) {

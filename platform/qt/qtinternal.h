@@ -31,6 +31,8 @@ WinRec* FindRec(HWND hwnd);
 QImage* EnsureImage(HWND hwnd);
 // Schedules the on-screen update of part of a window's image (Qt coordinates).
 void UpdateScreen(HWND hwnd, const QRect& r);
+// Deletes the object once the event loop is back outside its handlers.
+void DeleteLater(QObject* o);
 
 // Applies the core's position record of hwnd (and of its children, whose
 // Qt positions depend on the parent's height) to the widgets.

@@ -1,0 +1,252 @@
+// CPU while a song plays: the control window on a real X server (a private
+// Xvfb) stopped, counting the time and scrolling a long name, each in a
+// process of its own, beside a bare Qt program that blits a 307 x 23 strip
+// every 40 ms. The four run side by side over the same window of time
+// (TW_BENCH_CPU_SECONDS, 20 by default) and each reports its own CPU time;
+// the ratios are to the bare program.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/tunewell.h"
+#include "display/infozone.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+
+namespace {
+
+const char szLongName[] =
+    "Quiet Evening Waltz for Strings (live at the Old Harbour Hall, second take).mp3";
+const char* g_self = nullptr;
+int g_reportFd = -1;
+double g_window = 20;  // seconds measured
+const double kWarmUp = 1.5;
+
+double CpuMs() {
+  rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return (double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+          double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3);
+}
+
+void Report(double ms) {
+  std::string s = std::to_string(ms) + "\n";
+  if (write(g_reportFd, s.data(), s.size()) < 0) {
+  }
+}
+
+int RunTunewell(const char* role) {
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  WinRegisterClass(hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
+  SetDefaultOptions();
+  GenOptions.fScrollingText = TRUE;
+  swpWinPos.x = 100;
+  swpWinPos.y = 300;
+  HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
+  HWND hwndIZ = WinWindowFromID(hwnd, ID_INFOZONE);
+  if (strcmp(role, "stopped") == 0) {
+    WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP("short.mp3"), MPVOID);
+    WinSendMsg(hwndIZ, IZM_STOPPED, MPVOID, MPVOID);
+  } else {
+    WinSendMsg(hwndIZ, IZM_SETSONG,
+               MPFROMP(strcmp(role, "scrolling") == 0 ? szLongName : "short.mp3"),
+               MPFROMP("mpg123"));
+  }
+  using Clock = std::chrono::steady_clock;
+  auto t0 = Clock::now();
+  auto start = t0 + std::chrono::duration<double>(kWarmUp);
+  auto end = start + std::chrono::duration<double>(g_window);
+  bool fMeasuring = false;
+  double cpu0 = 0;
+  QMSG q;
+  while (WinGetMsg(hab, &q, 0, 0, 0)) {
+    WinDispatchMsg(hab, &q);
+    auto now = Clock::now();
+    if (!fMeasuring && now >= start) {
+      fMeasuring = true;
+      cpu0 = CpuMs();
+    } else if (fMeasuring && now >= end) {
+      Report(CpuMs() - cpu0);
+      _exit(0);
+    }
+  }
+  return 1;
+}
+
+// The bare program: one window, one image, a 40 ms timer that copies a
+// 307 x 23 strip into the image and asks for that part to be shown.
+class Strip : public QWidget {
+ public:
+  Strip() : image(326, 110, QImage::Format_RGB32), strip(550, 24, QImage::Format_RGB32) {
+    image.fill(Qt::black);
+    strip.fill(Qt::black);
+    QPainter p(&strip);
+    p.setPen(Qt::red);
+    p.drawText(0, 17, szLongName);
+  }
+  void Step() {
+    offset = (offset + 1) % (550 - 307);
+    QPainter p(&image);
+    p.drawImage(QPoint(9, 10), strip, QRect(offset, 0, 307, 23));
+    update(QRect(9, 10, 307, 23));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.drawImage(e->rect(), image, e->rect());
+  }
+
+ private:
+  QImage image, strip;
+  int offset = 0;
+};
+
+int RunBare(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Strip w;
+  w.resize(326, 110);
+  w.show();
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { w.Step(); });
+  tick.start(40);
+  double cpu0 = 0;
+  QTimer::singleShot(int(kWarmUp * 1000), [&] {
+    cpu0 = CpuMs();
+    QTimer::singleShot(int(g_window * 1000), [&] {
+      Report(CpuMs() - cpu0);
+      _exit(0);
+    });
+  });
+  return app.exec();
+}
+
+// A private X server: its display number, or -1.
+struct Xvfb {
+  pid_t pid = -1;
+  int display = -1;
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) display = atoi(buf);
+    close(fds[0]);
+  }
+  ~Xvfb() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+struct Child {
+  pid_t pid = -1;
+  int fd = -1;
+};
+
+Child Start(const char* role, int display) {
+  int fds[2];
+  Child c;
+  if (pipe(fds) != 0) return c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    std::string disp = ":" + std::to_string(display);
+    setenv("DISPLAY", disp.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    execl(g_self, g_self, "--child", role, fd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  c.fd = fds[0];
+  return c;
+}
+
+double Collect(Child& c) {
+  char buf[64] = {};
+  double ms = -1;
+  pollfd p{c.fd, POLLIN, 0};
+  int wait = int((g_window + kWarmUp + 30) * 1000);
+  if (poll(&p, 1, wait) == 1 && read(c.fd, buf, sizeof buf - 1) > 0) ms = atof(buf);
+  close(c.fd);
+  kill(c.pid, SIGKILL);
+  waitpid(c.pid, nullptr, 0);
+  return ms;
+}
+
+void BM_CpuWhilePlaying(benchmark::State& state) {
+  for (auto _ : state) {
+    Xvfb x;
+    if (x.display < 0) {
+      state.SkipWithError("no Xvfb");
+      return;
+    }
+    const char* roles[] = {"bare", "stopped", "counting", "scrolling"};
+    std::vector<Child> kids;
+    for (const char* r : roles) kids.push_back(Start(r, x.display));
+    double ms[4];
+    for (int i = 0; i < 4; i++) ms[i] = Collect(kids[i]);
+    if (ms[0] <= 0 || ms[1] < 0 || ms[2] < 0 || ms[3] < 0) {
+      state.SkipWithError("a child did not report");
+      return;
+    }
+    state.counters["window_s"] = g_window;
+    state.counters["bare_ms"] = ms[0];
+    state.counters["stopped_ms"] = ms[1];
+    state.counters["counting_ms"] = ms[2];
+    state.counters["scrolling_ms"] = ms[3];
+    state.counters["stopped_ratio"] = ms[1] / ms[0];
+    state.counters["counting_ratio"] = ms[2] / ms[0];
+    state.counters["scrolling_ratio"] = ms[3] / ms[0];
+  }
+}
+BENCHMARK(BM_CpuWhilePlaying)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static char exe[4096];
+  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  g_self = len > 0 ? (exe[len] = 0, exe) : "/proc/self/exe";
+  if (const char* s = getenv("TW_BENCH_CPU_SECONDS")) g_window = atof(s) > 0 ? atof(s) : g_window;
+  if (argc == 4 && strcmp(argv[1], "--child") == 0) {
+    g_reportFd = atoi(argv[3]);
+    if (strcmp(argv[2], "bare") == 0) return RunBare(argc, argv);
+    return RunTunewell(argv[2]);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
