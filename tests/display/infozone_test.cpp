@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/thread.h"
 #include "platform/null/gfxlog.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
@@ -92,6 +93,59 @@ TEST_F(InfoZone, StoppedRepaintsTheWholeZoneFromItsQueue) {
     EXPECT_TRUE(c.hwnd == 0 || c.hwnd == hwndIZ) << c.call;
   }
   EXPECT_EQ(Texts(calls, "WinDrawText"), std::vector<std::string>{"mpg123"});
+}
+
+size_t Count(const std::vector<tw::nullgfx::GfxCall>& calls, const char* call) {
+  size_t n = 0;
+  for (const auto& c : calls) n += c.call == call;
+  return n;
+}
+
+// While the time counts, a tick draws the colon and the four time cells only
+// when the clock's second changed; the ticks between draw nothing.
+TEST_F(InfoZone, TheTimeIsDrawnOnceASecond) {
+  UCHAR ucSecond = 0;
+  tw::dos::SetClockForTests([&](DATETIME* dt) {
+    *dt = DATETIME{};
+    dt->seconds = ucSecond;
+  });
+  WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP("short.mp3"), MPFROMP("mpg123"));
+  for (int i = 0; i < 3; i++) {  // the lead-in, then 0:00
+    ucSecond++;
+    WinSendMsg(hwndIZ, WM_TIMER, 0, 0);
+  }
+  tw::nullgfx::TakeCalls();
+  for (int second = 0; second < 3; second++) {
+    for (int i = 0; i < 24; i++) WinSendMsg(hwndIZ, WM_TIMER, 0, 0);
+    EXPECT_EQ(tw::nullgfx::TakeCalls().size(), 0u) << "ticks within second " << second;
+    ucSecond++;
+    WinSendMsg(hwndIZ, WM_TIMER, 0, 0);
+    EXPECT_EQ(Count(tw::nullgfx::TakeCalls(), "WinDrawBitmap"), 5u) << "new second " << second;
+  }
+  tw::dos::SetClockForTests(nullptr);
+}
+
+// A queue number that shows as before is not drawn again: past 99 every
+// count shows 99, below 0 every one shows blanks.
+TEST_F(InfoZone, QueueNumbersAreDrawnOnlyWhenWhatTheyShowChanges) {
+  struct {
+    ULONG msg;
+    LONG value;
+    size_t cells;  // cells drawn
+  } steps[] = {
+      {IZM_SETQUETOT, 98, 2},    {IZM_SETQUETOT, 99, 2}, {IZM_SETQUETOT, 100, 0},
+      {IZM_SETQUETOT, 40000, 0}, {IZM_SETQUETOT, 99, 0}, {IZM_SETQUETOT, 7, 2},
+      {IZM_SETQUECUR, 5, 2},     {IZM_SETQUECUR, 5, 0},  {IZM_SETQUECUR, -1, 2},
+      {IZM_SETQUECUR, -7, 0},    {IZM_SETQUECUR, 0, 2},
+  };
+  for (const auto& st : steps) {
+    WinSendMsg(hwndIZ, st.msg, MPFROMLONG(st.value), 0);
+    EXPECT_EQ(Count(tw::nullgfx::TakeCalls(), "WinDrawBitmap"), st.cells) << st.value;
+  }
+  // A repaint draws them anew.
+  WinInvalidateRect(hwndIZ, nullptr, FALSE);
+  twtest::Pump(pm.hab);
+  EXPECT_GE(Count(tw::nullgfx::TakeCalls(), "WinDrawBitmap"), 4u);
 }
 
 // A player thread announces its song with a send; the zone draws on its own
