@@ -4,7 +4,8 @@
 // on stderr; the running copy's stderr comes here through a pipe, and the
 // time ends when its line for the second copy's file arrives. The median and
 // the 90th percentile of the samples are reported as counters, with the
-// median time until the second copy has ended.
+// median time until the second copy has ended, and that time over the whole
+// run of a do-nothing program linked against the same libraries.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +33,14 @@ std::string ProbePath() {
   if (const char* p = std::getenv("TW_ENTRY_PROBE")) return p;
 #ifdef TW_ENTRY_PROBE_PATH
   return TW_ENTRY_PROBE_PATH;
+#else
+  return "";
+#endif
+}
+
+std::string NoopPath() {
+#ifdef TW_NOOP_PROBE_PATH
+  return TW_NOOP_PROBE_PATH;
 #else
   return "";
 #endif
@@ -97,7 +106,7 @@ bool WaitExit(pid_t pid, int ms, int* code) {
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) != pid) {
     if (Clock::now() > until) return false;
-    usleep(1000);
+    usleep(200);
   }
   *code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return true;
@@ -197,9 +206,18 @@ void BM_SecondCopyToQueuedInFirst(benchmark::State& state) {
   if (failed) {
     state.SkipWithError(failed);
   } else {
-    std::vector<double> queued, ended;
+    std::vector<double> queued, ended, noop;
+    std::string noopPath = NoopPath();
     int i = 0;
     for (auto _ : state) {
+      // The baseline, measured alike in the same run: the do-nothing program.
+      if (!noopPath.empty()) {
+        auto n0 = Clock::now();
+        pid_t n = Spawn(noopPath, {}, run, -1);
+        int nc = -1;
+        if (n > 0 && WaitExit(n, 10000, &nc))
+          noop.push_back(std::chrono::duration<double>(Clock::now() - n0).count() * 1e3);
+      }
       std::string name = "song" + std::to_string(i++) + ".mp3";
       auto t0 = Clock::now();
       pid_t second = Spawn(probe, {name}, run, -1);
@@ -222,6 +240,11 @@ void BM_SecondCopyToQueuedInFirst(benchmark::State& state) {
     state.counters["queued_median_ms"] = Percentile(queued, 0.5);
     state.counters["queued_p90_ms"] = Percentile(queued, 0.9);
     state.counters["ended_median_ms"] = Percentile(ended, 0.5);
+    if (!noop.empty()) {
+      state.counters["noop_median_ms"] = Percentile(noop, 0.5);
+      state.counters["ended_ratio"] = Percentile(ended, 0.5) / Percentile(noop, 0.5);
+      state.counters["target_ratio"] = 1.3;
+    }
   }
   if (warm > 0 && code < 0) {
     kill(warm, SIGKILL);

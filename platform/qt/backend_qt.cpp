@@ -82,6 +82,7 @@ class Waker : public QObject {
 };
 
 struct App {
+  bool guiQueue = false;  // the GUI thread has its message queue
   int argc = 1;
   char name[16] = "tunewell";
   char* argv[2] = {name, nullptr};
@@ -157,16 +158,16 @@ void SyncVisible(WinRec& rec) {
 
 class QtBackend : public WindowBackend {
  public:
-  bool drivesEventLoop() const override { return true; }
+  // Until the toolkit starts, the core waits on its own queue.
+  bool drivesEventLoop() const override { return g_app.waker != nullptr; }
 
+  // The GUI thread's queue only registers the classes; the toolkit (the
+  // application object, fonts, the display connection) starts with the
+  // first window, presentation space or modal call (StartToolkit), so a
+  // copy that only hands a file over never starts it.
   void messageQueueCreated(bool isGuiThread) override {
-    if (!isGuiThread || g_app.app) return;
-    if (!QCoreApplication::instance()) {
-      g_app.app = std::make_unique<QApplication>(g_app.argc, g_app.argv);
-      QApplication::setQuitOnLastWindowClosed(false);
-    }
-    std::lock_guard g(g_wakeLock);
-    g_app.waker = std::make_unique<Waker>();
+    if (!isGuiThread || g_app.guiQueue) return;
+    g_app.guiQueue = true;
     RegisterClassProcs();
   }
 
@@ -181,6 +182,7 @@ class QtBackend : public WindowBackend {
       std::lock_guard g(g_wakeLock);
       g_app.waker.reset();
     }
+    g_app.guiQueue = false;
     if (g_app.app) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       g_app.app.reset();
@@ -213,9 +215,11 @@ class QtBackend : public WindowBackend {
   }
 
   void windowCreated(HWND hwnd) override {
-    if (!core::IsGuiThread() || !g_app.waker) return;
+    if (!core::IsGuiThread()) return;
     core::WindowInfo info;
     if (!core::QueryWindowInfo(hwnd, &info) || info.parent == HWND_OBJECT) return;
+    StartToolkit();
+    if (!g_app.waker) return;
     QWidget* parent = nullptr;
     if (info.parent != HWND_DESKTOP) {
       parent = WidgetOf(info.parent);
@@ -313,6 +317,7 @@ class QtBackend : public WindowBackend {
   }
 
   LONG sysValue(LONG id) override {
+    if (id == SV_CXSCREEN || id == SV_CYSCREEN) StartToolkit();
     switch (id) {
       case SV_CXSCREEN: return ScreenWidth();
       case SV_CYSCREEN: return ScreenHeight();
@@ -356,6 +361,7 @@ class QtBackend : public WindowBackend {
   }
 
   ULONG messageBox(const MessageBoxRequest& req) override {
+    if (!messageBoxAnswerer()) StartToolkit();
     if (!QGuiApplication::instance()) return WindowBackend::messageBox(req);
     return ShowMessageBox(req);
   }
@@ -409,6 +415,16 @@ QImage* EnsureImage(HWND hwnd) {
   }
   // An image too large to allocate stays null: nothing to draw on.
   return rec->image.isNull() ? nullptr : &rec->image;
+}
+
+void StartToolkit() {
+  if (!g_app.guiQueue || g_app.waker || !core::IsGuiThread()) return;
+  if (!QCoreApplication::instance()) {
+    g_app.app = std::make_unique<QApplication>(g_app.argc, g_app.argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+  std::lock_guard g(g_wakeLock);
+  g_app.waker = std::make_unique<Waker>();
 }
 
 void DeleteLater(QObject* o) {

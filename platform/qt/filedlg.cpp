@@ -5,6 +5,7 @@
 // Not done: the drive list, extended-attribute types, dialog procedures.
 #include "platform/core/filedlg.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -35,6 +36,8 @@ class ProgramsOnly : public QSortFilterProxyModel {
 };
 
 bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
+  StartToolkit();
+  if (!QApplication::instance()) return false;
   QWidget* owner = nullptr;
   if (QWidget* w = WidgetOf(req.hwndOwner)) owner = w->window();
   QFileDialog dlg(owner);

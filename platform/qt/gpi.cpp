@@ -292,6 +292,7 @@ using namespace tw::qt;
 // ---- Window painting --------------------------------------------------------------------
 
 HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
+  StartToolkit();
   RECTL r{0, 0, 0, 0};
   tw::core::TakeUpdateRect(hwnd, &r);
   if (prclPaint) *prclPaint = r;
@@ -327,6 +328,7 @@ BOOL WinEndPaint(HPS hps) {
 
 HPS WinGetPS(HWND hwnd) {
   if (!tw::core::IsGuiThread() || hwnd == HWND_DESKTOP || !WinIsWindow(0, hwnd)) return 0;
+  StartToolkit();
   Objects& o = objects();
   std::lock_guard g(o.lock);
   HPS hps = NewHandle(o);
@@ -495,6 +497,7 @@ HPS DevCloseDC(HDC hdc) {
 
 HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
   (void)psizlSize;
+  StartToolkit();
   Objects& o = objects();
   std::lock_guard g(o.lock);
   Device* dev = nullptr;

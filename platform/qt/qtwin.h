@@ -76,6 +76,11 @@ void RegisterControlClass(const char* className, ControlClass* cls, PFNWP proc =
   } object##_registrar_instance;                                            \
   }
 
+// Starts the toolkit on the GUI thread if it has not started yet (once the
+// GUI thread has a message queue): the first window, presentation space or
+// modal call does so; Qt code that runs before any of them calls it first.
+void StartToolkit();
+
 // The widget of a window (null without one) and the window of a widget.
 QWidget* WidgetOf(HWND hwnd);
 HWND WindowOf(const QWidget* widget);

@@ -329,6 +329,21 @@ TEST_F(Copies, FirstCopyQueuesItsFileAndTakesTheSecondCopysFile) {
   EXPECT_TRUE(Errors(first).empty()) << Err(first);
 }
 
+// A copy that only hands its file over never starts the toolkit: given a
+// display platform and no display to connect to, it still hands over and
+// ends well (starting the toolkit there would abort the process).
+TEST_F(Copies, SecondCopyHandsOverWithoutStartingTheToolkit) {
+  pid_t first = Start({"first.mp3"});
+  ASSERT_GT(first, 0);
+  HWND hwnd = WaitPublished(first);
+  ASSERT_NE(hwnd, 0u) << Err(first);
+  pid_t second = Start({"second.mp3"}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(Wait(second), 0) << Err(second);
+  EXPECT_EQ(Queued(first), (std::vector<std::string>{Song("first.mp3"), Song("second.mp3")}));
+  EXPECT_TRUE(Close(hwnd));
+  EXPECT_EQ(Wait(first), 0) << Err(first);
+}
+
 TEST_F(Copies, ControlWindowTemplateFollowsTheScreenWidth) {
   // The probe reports the screen width it is given and the template it loads.
   struct Case {

@@ -234,7 +234,7 @@ TEST_F(QueView, PlayNowOnTheThirdRowPlaysIndexTwo) {
   EXPECT_EQ(s.Status, static_cast<ULONG>(QS_PLAYING));
   ASSERT_TRUE(s.pCurSong);
   EXPECT_STREQ(FNOnly(s.pCurSong->pszFile), "C.wav");
-  EXPECT_EQ(s.sQueCur, 3);
+  EXPECT_EQ(s.lQueCur, 3);
 }
 
 TEST_F(QueView, MenuItemsOverARowAndOverEmptySpace) {

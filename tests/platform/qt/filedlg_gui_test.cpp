@@ -16,6 +16,7 @@
 #include "platform/dos/paths.h"
 #include "platform/os2.h"
 #include "platform/pmstddlg.h"
+#include "platform/qt/qtwin.h"
 #include "tests/support/recorder.h"
 #include "tests/support/tempdir.h"
 
@@ -57,6 +58,7 @@ class FileDlg : public ::testing::Test {
   HWND Run(
       FILEDLG* fd, size_t until, const std::function<void(QFileDialog*)>& act,
       const std::function<bool()>& ready = [] { return true; }) {
+    tw::qt::StartToolkit();  // the poll timer runs before the dialog starts it
     QTimer poll;
     int cTries = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
