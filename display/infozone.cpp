@@ -195,7 +195,8 @@ void Describe(HWND hwnd) {
   }
   if (sStatus) str += sStatus == 1 ? ", PLAYING" : ", STOPPED";
   CHAR sz[64];
-  snprintf(sz, sizeof sz, ", song %d of %d", sQueCur, sQueTot);
+  snprintf(sz, sizeof sz, ", song %ld of %ld", static_cast<long>(lQueCur),
+           static_cast<long>(lQueTot));
   str += sz;
   if (seconds >= 0) {
     long lShown = seconds > lMaxSeconds ? lMaxSeconds : seconds;
@@ -343,12 +344,13 @@ void SetQueue(HWND hwnd, MPARAM mp1, bool fTotal) {
   LONG v = static_cast<LONG>(LONGFROMMP(mp1));
   (fTotal ? lQueTot : lQueCur) = v;
   LONG& lShown = fTotal ? lShownTot : lShownCur;
-  if (QueShown(v) == lShown) return;
-  lShown = QueShown(v);
-  HPS hps = WinGetPS(hwnd);
-  DrawQueNumber(hps, v, fTotal);
-  WinReleasePS(hps);
-  Describe(hwnd);
+  if (QueShown(v) != lShown) {
+    lShown = QueShown(v);
+    HPS hps = WinGetPS(hwnd);
+    DrawQueNumber(hps, v, fTotal);
+    WinReleasePS(hps);
+  }
+  Describe(hwnd);  // it tells the count as it is, also past 99
 }
 
 void SetScroll(HWND hwnd, MPARAM mp1) {

@@ -499,6 +499,10 @@ TEST_F(InfoZone, LongQueueCountsRightAndPlaysThrough) {
   EXPECT_EQ(qs.lQueCur, 1);
   Repaint();
   EXPECT_EQ(Queue(), "_1/99");
+  // The description tells the whole count.
+  EXPECT_NE(tw::qt::WidgetOf(hwndIZ)->accessibleDescription().toStdString().find("song 1 of 40000"),
+            std::string::npos)
+      << tw::qt::WidgetOf(hwndIZ)->accessibleDescription().toStdString();
 
   ULONG ulBase = qs.ulTicket;
   HandleCmd(hwndMain, MPVOID, CMD_PLAY);
