@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/tunewell.h"
+#include "bench/xvfb.h"
 #include "display/infozone.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -138,85 +139,21 @@ int RunBare(int argc, char** argv) {
   return app.exec();
 }
 
-// A private X server: its display number, or -1.
-struct Xvfb {
-  pid_t pid = -1;
-  int display = -1;
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) display = atoi(buf);
-    close(fds[0]);
-  }
-  ~Xvfb() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-struct Child {
-  pid_t pid = -1;
-  int fd = -1;
-};
-
-Child Start(const char* role, int display) {
-  int fds[2];
-  Child c;
-  if (pipe(fds) != 0) return c;
-  c.pid = fork();
-  if (c.pid == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::string disp = ":" + std::to_string(display);
-    setenv("DISPLAY", disp.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    execl(g_self, g_self, "--child", role, fd.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  c.fd = fds[0];
-  return c;
-}
-
-double Collect(Child& c) {
-  char buf[64] = {};
-  double ms = -1;
-  pollfd p{c.fd, POLLIN, 0};
-  int wait = int((g_window + kWarmUp + 30) * 1000);
-  if (poll(&p, 1, wait) == 1 && read(c.fd, buf, sizeof buf - 1) > 0) ms = atof(buf);
-  close(c.fd);
-  kill(c.pid, SIGKILL);
-  waitpid(c.pid, nullptr, 0);
-  return ms;
-}
-
 void BM_CpuWhilePlaying(benchmark::State& state) {
   for (auto _ : state) {
-    Xvfb x;
+    twbench::Xvfb x;
     if (x.display < 0) {
       state.SkipWithError("no Xvfb");
       return;
     }
     const char* roles[] = {"bare", "stopped", "counting", "scrolling"};
-    std::vector<Child> kids;
-    for (const char* r : roles) kids.push_back(Start(r, x.display));
+    pid_t pids[4];
+    int fds[4];
+    for (int i = 0; i < 4; i++) pids[i] = twbench::StartChild(g_self, roles[i], x.display, &fds[i]);
     double ms[4];
-    for (int i = 0; i < 4; i++) ms[i] = Collect(kids[i]);
+    int wait = int((g_window + kWarmUp + 30) * 1000);
+    for (int i = 0; i < 4; i++)
+      ms[i] = pids[i] > 0 ? twbench::CollectChild(pids[i], fds[i], wait) : -1;
     if (ms[0] <= 0 || ms[1] < 0 || ms[2] < 0 || ms[3] < 0) {
       state.SkipWithError("a child did not report");
       return;

@@ -1,0 +1,152 @@
+// Resident memory on a real X server (a private Xvfb), each figure in a
+// process of its own: the control window idle, with 10,000 songs queued,
+// and after the Open dialog was shown and closed once, beside a minimal Qt
+// Widgets window that draws one line of text. Reported in MiB, with each
+// figure's excess over the minimal window (the goal after the dialog is at
+// most 6 MiB).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/tunewell.h"
+#include "bench/xvfb.h"
+#include "display/infozone.h"
+#include "platform/core/filedlg.h"
+#include "queue/handlecmd.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+#include "settings/songfiles.h"
+
+namespace {
+
+const char* g_self = nullptr;
+int g_reportFd = -1;
+
+double RssMiB() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return atof(line.c_str() + 6) / 1024.0;
+  return -1;
+}
+
+[[noreturn]] void Report() {
+  std::string s = std::to_string(RssMiB()) + "\n";
+  if (write(g_reportFd, s.data(), s.size()) < 0) {
+  }
+  _exit(0);
+}
+
+void FreeStart(ULONG_PTR p) {
+  FreeSessionStart(reinterpret_cast<SESSION_START*>(p));
+}
+
+// Runs the loop for ms of real time.
+void RunFor(HAB hab, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  QMSG q;
+  while (std::chrono::steady_clock::now() < end) {
+    while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
+    usleep(5000);
+  }
+}
+
+int RunTunewell(const char* role) {
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  WinRegisterClass(hab, INFOZONE_CLASS, fnInfoZone, CS_SIZEREDRAW, 0);
+  SetDefaultOptions();
+  GenOptions.fAutoPlay = 0;
+  swpWinPos.x = 100;
+  swpWinPos.y = 300;
+  pfnPlayerThread = FreeStart;
+  HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
+  RunFor(hab, 500);
+  if (strcmp(role, "queued") == 0) {
+    for (int i = 0; i < 10000; i++) {
+      std::string f = "\"C:\\music\\album " + std::to_string(i / 12) + "\\" + std::to_string(i) +
+                      " - a song with a longer title.mp3";
+      HandleCmd(hwnd, MPFROMP(f.c_str()), CMD_APPEND);
+    }
+  } else if (strcmp(role, "opened") == 0) {
+    // The real dialog, closed by a timer once it shows.
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QFileDialog")) w->close();
+    });
+    close.start(300);
+    OpenFile(hwnd, CMD_NEWSONG);
+  }
+  RunFor(hab, 1000);
+  Report();
+}
+
+class OneLine : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawText(10, 20, QStringLiteral("Tunewell"));
+  }
+};
+
+int RunMinimal(int argc, char** argv) {
+  QApplication app(argc, argv);
+  OneLine w;
+  w.resize(326, 110);
+  w.show();
+  QTimer::singleShot(1500, [] { Report(); });
+  return app.exec();
+}
+
+void BM_ResidentMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    twbench::Xvfb x;
+    if (x.display < 0) {
+      state.SkipWithError("no Xvfb");
+      return;
+    }
+    const char* roles[] = {"minimal", "idle", "queued", "opened"};
+    double mib[4];
+    for (int i = 0; i < 4; i++) {
+      int fd = -1;
+      pid_t pid = twbench::StartChild(g_self, roles[i], x.display, &fd);
+      mib[i] = pid > 0 ? twbench::CollectChild(pid, fd, 30000) : -1;
+    }
+    if (mib[0] <= 0 || mib[1] <= 0 || mib[2] <= 0 || mib[3] <= 0) {
+      state.SkipWithError("a child did not report");
+      return;
+    }
+    state.counters["minimal_mib"] = mib[0];
+    state.counters["idle_over_mib"] = mib[1] - mib[0];
+    state.counters["queued10k_over_mib"] = mib[2] - mib[0];
+    state.counters["opendialog_over_mib"] = mib[3] - mib[0];
+    state.counters["target_over_mib"] = 6;
+  }
+}
+BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static char exe[4096];
+  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  g_self = len > 0 ? (exe[len] = 0, exe) : "/proc/self/exe";
+  if (argc == 4 && strcmp(argv[1], "--child") == 0) {
+    g_reportFd = atoi(argv[3]);
+    if (strcmp(argv[2], "minimal") == 0) return RunMinimal(argc, argv);
+    return RunTunewell(argv[2]);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
