@@ -340,13 +340,13 @@ TEST_F(Queue, InsertWithoutACurrentSongGoesFirst) {
     Cmd(CMD_NEWSONG, FileString(8));
     Cmd(CMD_INSERT, FileString(9));
     EXPECT_EQ(Files(), (std::vector<std::string>{"9.mp3", "8.mp3", "2.mp3", "3.mp3"})) << fPlaying;
-    EXPECT_EQ(State().sQueCur, 0) << fPlaying;
+    EXPECT_EQ(State().lQueCur, 0) << fPlaying;
     if (fPlaying)
       End();
     else
       Cmd(CMD_PLAY);
     EXPECT_EQ(Started().back(), "9.mp3") << fPlaying;
-    EXPECT_EQ(State().sQueCur, 1) << fPlaying;
+    EXPECT_EQ(State().lQueCur, 1) << fPlaying;
   }
 }
 
