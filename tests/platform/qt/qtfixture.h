@@ -72,6 +72,7 @@ class QtTest : public ::testing::Test {
   void SetUp() override {
     Painters().clear();
     PaintCount().clear();
+    tw::qt::StartToolkit();  // tests drive Qt objects before any window
   }
   twtest::Pm pm;
   bool PumpUntil(const std::function<bool()>& pred, int ms = 5000) {
