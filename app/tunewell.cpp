@@ -143,13 +143,6 @@ static void OpenMedia(HWND hwnd) {
   ReportMedia();
 }
 
-// A name of the drag information, whatever its length.
-static std::string QueryDragName(HSTR hstr) {
-  std::string strName(DrgQueryStrNameLen(hstr) + 1, '\0');
-  strName.resize(DrgQueryStrName(hstr, static_cast<ULONG>(strName.size()), strName.data()));
-  return strName;
-}
-
 // Queues the dropped files: under "No Queuing" only the first one.
 static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
   DrgAccessDraginfo(pDraginfo);
@@ -158,10 +151,7 @@ static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
   for (ULONG i = 0; i < cItems; i++) {
     PDRAGITEM pItem = DrgQueryDragitemPtr(pDraginfo, i);
     if (!pItem) continue;
-    // The file string: a quote, the directory with its backslash, the name.
-    std::string strFile = "\"";
-    strFile += QueryDragName(pItem->hstrContainerName);
-    strFile += QueryDragName(pItem->hstrSourceName);
+    std::string strFile = DropFileString(pItem);
     WinSendMsg(hwnd, TWM_HANDLECMD, MPFROMP(strFile.c_str()), MPFROMLONG(CMD_NEWSONG));
   }
   DrgFreeDraginfo(pDraginfo);

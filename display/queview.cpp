@@ -192,13 +192,6 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return SysCntWndProc(hwnd, msg, mp1, mp2);
 }
 
-// A name of the drag information, whatever its length.
-static std::string QueryDragName(HSTR hstr) {
-  std::string strName(DrgQueryStrNameLen(hstr) + 1, '\0');
-  strName.resize(DrgQueryStrName(hstr, static_cast<ULONG>(strName.size()), strName.data()));
-  return strName;
-}
-
 // Queues the dropped files: after the target song when dropped on a row,
 // by the general rule on empty space; under "No Queuing" only the first. A
 // song list, a playlist or a folder queues its songs.
@@ -211,10 +204,7 @@ static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
   for (ULONG i = 0; i < cItems; i++) {
     PDRAGITEM pItem = DrgQueryDragitemPtr(pDraginfo, i);
     if (!pItem) continue;
-    std::string strFile = "\"";
-    strFile += QueryDragName(pItem->hstrContainerName);
-    strFile += QueryDragName(pItem->hstrSourceName);
-    QueueFile(hwnd, strFile.c_str(), rcData ? CMD_INSERT : CMD_NEWSONG);
+    QueueFile(hwnd, DropFileString(pItem).c_str(), rcData ? CMD_INSERT : CMD_NEWSONG);
   }
   DrgFreeDraginfo(pDraginfo);
 }

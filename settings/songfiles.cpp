@@ -209,3 +209,17 @@ ULONG LoadTWL(HWND hwnd, PCSZ szFile, ULONG cmd) {
   fclose(hFile);
   return 0;
 }
+
+// A name of the drag information, whatever its length.
+static std::string QueryDragName(HSTR hstr) {
+  std::string strName(DrgQueryStrNameLen(hstr) + 1, '\0');
+  strName.resize(DrgQueryStrName(hstr, static_cast<ULONG>(strName.size()), strName.data()));
+  return strName;
+}
+
+std::string DropFileString(PDRAGITEM pItem) {
+  std::string strFile = "\"";
+  strFile += QueryDragName(pItem->hstrContainerName);
+  strFile += QueryDragName(pItem->hstrSourceName);
+  return strFile;
+}

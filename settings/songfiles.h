@@ -3,6 +3,8 @@
 // path per line, CR LF line ends) into the queue.
 #pragma once
 
+#include <string>
+
 #include "platform/os2.h"
 #include "queue/songlist.h"
 
@@ -13,6 +15,10 @@ BOOL isListFile(PCSZ pszFile);
 // a second copy's hand-off, a drop): a song list, a playlist or a folder
 // song by song as LoadTWL does, anything else as a song with cmd (0, 2 or 3).
 ULONG QueueFile(HWND hwnd, PCSZ pszFile, ULONG cmd);
+
+// The file string of a dropped item, whatever its length: a quote, the
+// item's directory with its backslash, its name.
+std::string DropFileString(PDRAGITEM pItem);
 
 // Shows the open dialog and queues every chosen song with cmd (0, 2 or 3),
 // a song list entry by entry; remembers the chosen directory.
