@@ -2,6 +2,8 @@
 // for all). Layer-internal: every part of the layer may write to it.
 #pragma once
 
+#include <mutex>
+
 #include "platform/pmdef.h"
 
 namespace tw {
@@ -14,5 +16,7 @@ bool TraceOn(ULONG flChannel);
 ULONG TraceChannels(const char* pszSetting);  // what a TW_TRACE value turns on
 // One line on a channel, printf style.
 void TraceLine(ULONG flChannel, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+// Held while a line is written, so lines of several threads never mix.
+std::mutex& TraceOutputLock();
 
 }  // namespace tw

@@ -1,16 +1,10 @@
-// Message names and the optional trace on stderr. TW_TRACE names the
-// channels: "msg" (sends, posts, dispatches), "session" (player sessions),
-// "prf" (profile files), separated by commas; "1" or "all" turns on every
-// channel.
+// Message names for the trace: the platform's own and those the program
+// registers, and the line of the "msg" channel.
 #include "platform/trace.h"
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
-#include <string_view>
 #include <utility>
 
 #include "platform/core/state.h"
@@ -36,29 +30,6 @@ std::string PrivateName(ULONG msg, ULONG idReceiver) {
   auto it = n.byIdMsg.find({idReceiver, msg});
   if (it == n.byIdMsg.end()) it = n.byIdMsg.find({0, msg});
   return it == n.byIdMsg.end() ? std::string() : it->second;
-}
-
-ULONG ChannelsFrom(const char* v) {
-  if (!v || !*v || !strcmp(v, "0")) return 0;
-  if (!strcmp(v, "1") || !strcmp(v, "all")) return ~ULONG{0};
-  ULONG fl = 0;
-  std::string_view rest = v;
-  while (!rest.empty()) {
-    size_t comma = rest.find(',');
-    std::string_view word = rest.substr(0, comma);
-    if (word == "msg") fl |= TRACE_MSG;
-    if (word == "session") fl |= TRACE_SESSION;
-    if (word == "prf") fl |= TRACE_PRF;
-    if (word == "all") fl = ~ULONG{0};
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  return fl;
-}
-
-std::mutex& out() {
-  static std::mutex m;
-  return m;
 }
 
 }  // namespace
@@ -137,36 +108,12 @@ void Trace(const char* how, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
   }
   std::string name = MessageName(msg, id);
-  std::lock_guard g(out());
+  std::lock_guard g(TraceOutputLock());
   fprintf(stderr, "[tw] %-6s %-22s to %u (0x%08X %s) mp1=%p mp2=%p\n", how, name.c_str(),
           static_cast<unsigned>(id), static_cast<unsigned>(hwnd), cls.c_str(), mp1, mp2);
 }
 
 }  // namespace tw::core
-
-namespace tw {
-
-ULONG TraceChannels(const char* pszSetting) {
-  return core::ChannelsFrom(pszSetting);
-}
-
-bool TraceOn(ULONG flChannel) {
-  static const ULONG fl = core::ChannelsFrom(getenv("TW_TRACE"));
-  return (fl & flChannel) != 0;
-}
-
-void TraceLine(ULONG flChannel, const char* pszFormat, ...) {
-  if (!TraceOn(flChannel)) return;
-  char buf[512];
-  va_list args;
-  va_start(args, pszFormat);
-  vsnprintf(buf, sizeof buf, pszFormat, args);
-  va_end(args);
-  std::lock_guard g(core::out());
-  fprintf(stderr, "[tw] %s\n", buf);
-}
-
-}  // namespace tw
 
 void TwRegisterMessageNames(const TWMSGNAME* table, size_t count) {
   auto& n = tw::core::names();
