@@ -28,6 +28,7 @@ struct Panel {
   Panel() {
     static bool fInit = false;
     if (!fInit) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 0);
       hab = WinInitialize(0);
       WinCreateMsgQueue(hab, 0);
       WinRegisterClass(hab, "IZBenchPanel", fnPanel, 0, 0);
