@@ -12,7 +12,6 @@
 #include "settings/settings.h"
 #include "settings/songfiles.h"
 
-HWND hwndQueView = 0;
 DETAIL_RECORD* rcDataRoot = nullptr;
 PFNWP SysFrameWndProc = nullptr;
 PFNWP SysCntWndProc = nullptr;

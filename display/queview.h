@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/os2.h"
+#include "queue/songlist.h"  // hwndQueView
 
 // One row of the view. No record owns a text: pszIcon points into the song's
 // pszFile, pszPlayer is the song's. The row names its song by the song's
@@ -15,7 +16,6 @@ typedef struct stDETAIL_RECORD {
   ULONG ulSongId;  // the song's identity (its LIST_DATA ulId)
 } DETAIL_RECORD, *PDETAIL_RECORD;
 
-extern HWND hwndQueView;           // the queue view's container, 0 while it is closed
 extern DETAIL_RECORD* rcDataRoot;  // first row of the view's chain; null when empty
 extern PFNWP SysFrameWndProc;      // the frame class's procedure, replaced by fnQueViewFrame
 extern PFNWP SysCntWndProc;        // the container class's procedure, replaced by fnQueView

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "display/queview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 

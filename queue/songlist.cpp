@@ -7,11 +7,11 @@
 #include <set>
 #include <string>
 
-#include "display/queview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
 LIST_DATA* rootSong = nullptr;
+HWND hwndQueView = 0;
 static LIST_DATA* lastSong = nullptr;  // the last song, so that appending takes no walk
 ULONG ulSLMoves = 0;
 const CHAR szNoPlayer[14] = "**No Player**";

@@ -13,6 +13,9 @@ typedef struct stLIST_DATA {
 } LIST_DATA, *PLIST_DATA;
 
 extern LIST_DATA* rootSong;  // first song, null while the queue is empty
+// The queue view's container while the view is open, 0 while it is closed.
+// The view sets and clears it; the song list tells it of every change.
+extern HWND hwndQueView;
 // Counts the changes that may move songs to other positions: every insert
 // before the last song, removal and clearing. Appending at the end moves no
 // song, so a position found while this stays the same stays right.

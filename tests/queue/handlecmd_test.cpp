@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/tunewell.h"
-#include "display/queview.h"
 #include "platform/core/backend.h"
 #include "resources/ids.h"
 #include "settings/settings.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "display/queview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"

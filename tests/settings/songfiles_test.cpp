@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/tunewell.h"
-#include "display/queview.h"
 #include "platform/core/backend.h"
 #include "platform/core/filedlg.h"
 #include "platform/dos/atomicfile.h"
