@@ -1,6 +1,7 @@
 // A private X server for benchmarks that measure whole processes on a real
 // display: started with -displayfd, so that parallel runs never collide, and
-// ended with the object.
+// ended with the object. -noreset: the server stays as it is when its last
+// client leaves, so a run that follows another finds it ready.
 #pragma once
 
 #include <fcntl.h>
@@ -27,7 +28,7 @@ struct Xvfb {
       int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 2);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
