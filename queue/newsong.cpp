@@ -49,14 +49,20 @@ std::string WithCode(PCSZ pszFormat, long lCode) {
 }
 
 // The termination queue and the slot that goes with it; both are given up
-// when this goes, or earlier with Close.
+// when this goes, or earlier with Close. The slot is taken at once when it
+// is free; otherwise Create waits for it.
 class TermQueue {
  public:
-  TermQueue() : slot_(TermQueueSlot) {}
+  TermQueue() : slot_(TermQueueSlot, std::try_to_lock) {}
   ~TermQueue() { Close(); }
   TermQueue(const TermQueue&) = delete;
   TermQueue& operator=(const TermQueue&) = delete;
-  APIRET Create() { return DosCreateQueue(&hq_, QUE_FIFO, szTermQueue); }
+  // Whether the slot is still another thread's.
+  bool Busy() const { return !slot_.owns_lock(); }
+  APIRET Create() {
+    if (!slot_.owns_lock()) slot_.lock();
+    return DosCreateQueue(&hq_, QUE_FIFO, szTermQueue);
+  }
   HQUEUE Handle() const { return hq_; }
   void Close() {
     if (hq_) DosCloseQueue(hq_);
@@ -174,15 +180,18 @@ RESULT StartSession(const SESSION_START& ss, TermQueue& tq, ULONG* pulSession) {
   return {};
 }
 
-// Waits for the end of the session, which a Stop that came while it was
-// being started reaches too.
-RESULT WaitForSession(const SESSION_START& ss, TermQueue& tq, ULONG ulSession) {
+// Makes the session the one a Stop reaches, also a Stop that came while it
+// was being started.
+void PublishSession(const SESSION_START& ss, ULONG ulSession) {
   // The controller sets the stop ticket before it reads pidSession; this
   // side stores pidSession before it reads the ticket. So a Stop that came
   // while the session was being started reaches it one way or the other.
   pidSession = ulSession;
   if (ulStopTicket >= ss.ulTicket) DosStopSession(STOP_SESSION_SPECIFIED, ulSession);
+}
 
+// Waits for the end of the session.
+RESULT WaitForSession(TermQueue& tq, ULONG ulSession) {
   REQUESTDATA Request;
   ULONG cbData = 0;
   PVOID pElement = nullptr;
@@ -199,6 +208,13 @@ RESULT WaitForSession(const SESSION_START& ss, TermQueue& tq, ULONG ulSession) {
 // The steps, in order; the first failure ends them. The termination queue
 // is given up before the caller reports: the next song need not wait for
 // the user.
+//
+// The info zone gets the song and its player once the song is found, before
+// any report and before the end notice. When nothing holds the player up,
+// the session starts first and the name is sent right after, so the next
+// player does not wait for the text to be drawn; when the termination queue
+// is still another thread's, the name is sent before the wait for it, as
+// the info zone should show what is coming meanwhile.
 RESULT RunSteps(const SESSION_START& ss, HWND hwndIZ) {
   PCSZ pszName = FNOnly(ss.strFile.c_str());
   if (!ss.fPlayer) {
@@ -209,12 +225,23 @@ RESULT RunSteps(const SESSION_START& ss, HWND hwndIZ) {
     return f;
   }
   if (RESULT r = FindSong(ss)) return r;
-  WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP(pszName), MPFROMP(ss.strPlayer.c_str()));
-  if (RESULT r = EnterPlayerDir(ss)) return r;
+  bool fShown = false;
+  auto show = [&] {
+    if (!fShown) WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP(pszName), MPFROMP(ss.strPlayer.c_str()));
+    fShown = true;
+  };
+  RESULT r = EnterPlayerDir(ss);
+  if (r) {
+    show();
+    return r;
+  }
   TermQueue tq;
+  if (tq.Busy()) show();
   ULONG ulSession = 0;
-  if (RESULT r = StartSession(ss, tq, &ulSession)) return r;
-  return WaitForSession(ss, tq, ulSession);
+  r = StartSession(ss, tq, &ulSession);
+  if (!r) PublishSession(ss, ulSession);
+  show();
+  return r ? r : WaitForSession(tq, ulSession);
 }
 
 // Everything between the thread's PM set-up and its clean-up. The one exit

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/state.h"
+#include "platform/dos/thread.h"
 
 namespace tw::core {
 namespace {
@@ -53,6 +54,22 @@ void CompletePending(Queue& q) {
   for (auto& s : pending) Complete(s, nullptr);
   for (auto& [serial, blocks] : carried) FreeBlocks(blocks);
 }
+
+// What a thread leaves of its queue when it ends, or when a thread of the
+// layer's pool finishes its work: the queue goes, with the thread's windows.
+void EndThreadQueue() {
+  if (t_thread.queue) {
+    if (t_thread.queue->hmq) {
+      WinDestroyMsgQueue(t_thread.queue->hmq);
+    } else {
+      CompletePending(*t_thread.queue);
+    }
+    t_thread.queue.reset();
+  }
+  t_thread.hab = 0;
+}
+
+[[maybe_unused]] const bool kEndHookAdded = (tw::dos::AddThreadEndHook(EndThreadQueue), true);
 
 ThreadQueue::~ThreadQueue() {
   if (!queue) return;

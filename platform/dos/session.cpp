@@ -1,15 +1,16 @@
-// Sessions: DosStartSession and DosStopSession on host processes. Each
-// related session gets a watcher thread that waits for its process (through a pidfd),
-// carries out stop requests (SIGTERM to the group, SIGKILL after the grace)
-// and writes the termination element. All signals come from the watcher,
-// before it reaps the process, so they can never reach a reused process id.
-// Independent sessions are handed to the host's init at once.
+// Sessions: DosStartSession and DosStopSession on host processes. One reaper
+// thread watches every related session: it waits for their processes
+// (through pidfds), carries out stop requests (SIGTERM to the group, SIGKILL
+// after the grace) and writes each session's termination element. All
+// signals come from the reaper, before it reaps the process, so they can
+// never reach a reused process id. Independent sessions are handed to the
+// host's init at once.
 #include "platform/dos/session.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dos/mem.h"
 #include "platform/dos/paths.h"
@@ -34,97 +36,144 @@ extern char** environ;
 namespace tw::dos {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Session {
   ULONG id = 0;
   pid_t pid = 0;
-  int pidfd = -1;   // -1 where the host has no pidfds: the watcher polls
-  int stopfd = -1;  // eventfd: a stop was asked for
+  int pidfd = -1;  // -1 where the host has no pidfds: the reaper polls
   bool related = false;
   std::shared_ptr<Queue> termQ;
+  bool stopAsked = false;  // under the table's lock
+  // The reaper's own:
+  bool term = false, killed = false;
+  Clock::time_point deadline;
 };
 
+// The live related sessions and the reaper that watches them. Never
+// destroyed: the reaper runs until the process ends.
 struct SessionTable {
   std::mutex m;
   std::unordered_map<ULONG, std::shared_ptr<Session>> live;
   ULONG next = 1;
+  int epfd = -1;    // the reaper waits here: pidfds and wakefd
+  int wakefd = -1;  // eventfd: a session came or a stop was asked for
+  bool reaperRunning = false;
 };
 
 SessionTable& Sessions() {
-  static SessionTable t;
-  return t;
+  static SessionTable* t = new SessionTable;
+  return *t;
 }
 
 std::atomic<long long> g_graceMs{1000};
 
-using Clock = std::chrono::steady_clock;
+void Wake(SessionTable& t) {
+  const uint64_t one = 1;
+  if (write(t.wakefd, &one, sizeof one) < 0) { /* a wake-up is pending */
+  }
+}
 
-bool ProcessEnded(const Session& s, const pollfd& pidEntry) {
-  if (s.pidfd >= 0) return pidEntry.revents != 0;
+bool ProcessEnded(const Session& s) {
   siginfo_t info;
   memset(&info, 0, sizeof info);
   return waitid(P_PID, static_cast<id_t>(s.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid != 0;
 }
 
-void Watch(std::shared_ptr<Session> s) {
-  bool term = false, killed = false;
-  Clock::time_point deadline;
-  for (;;) {
-    pollfd fds[2] = {{s->pidfd, POLLIN, 0}, {s->stopfd, POLLIN, 0}};
-    int timeout = s->pidfd >= 0 ? -1 : 20;
-    if (term && !killed) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      left = left < 0 ? 0 : left;
-      timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
-    }
-    pollfd* first = s->pidfd >= 0 ? &fds[0] : &fds[1];
-    int n = s->pidfd >= 0 ? 2 : 1;
-    if (poll(first, static_cast<nfds_t>(n), timeout) < 0 && errno != EINTR) break;
-    if (ProcessEnded(*s, fds[0])) break;
-    if (fds[1].revents & POLLIN) {
-      uint64_t v;
-      if (read(s->stopfd, &v, sizeof v) < 0) { /* counter already drained */
-      }
-      if (!term) {
-        // The group, and the player itself in case it left its group; it is
-        // not reaped yet, so its pid is still ours.
-        kill(-s->pid, SIGTERM);
-        kill(s->pid, SIGTERM);
-        term = true;
-        deadline = Clock::now() + std::chrono::milliseconds(g_graceMs.load());
-      }
-    }
-    if (term && !killed && Clock::now() >= deadline) {
-      kill(-s->pid, SIGKILL);
-      kill(s->pid, SIGKILL);
-      killed = true;
-    }
-  }
+// Reaps an ended session and writes its termination element.
+void Finish(SessionTable& t, const std::shared_ptr<Session>& s) {
   // A stopped session takes its whole group along. The leader is not reaped
   // yet, so the group id cannot have been reused.
-  if (term) kill(-s->pid, SIGKILL);
+  if (s->term) kill(-s->pid, SIGKILL);
   int status = 0;
   while (waitpid(s->pid, &status, 0) < 0 && errno == EINTR) {
   }
   {
-    SessionTable& t = Sessions();
     std::lock_guard lock(t.m);
     t.live.erase(s->id);
   }
-  if (s->pidfd >= 0) close(s->pidfd);
-  close(s->stopfd);
-  if (s->termQ) {
-    USHORT code = WIFEXITED(status)     ? static_cast<USHORT>(WEXITSTATUS(status))
-                  : WIFSIGNALED(status) ? static_cast<USHORT>(128 + WTERMSIG(status))
-                                        : 0;
-    auto* el = static_cast<USHORT*>(tw::dos::AllocQueueElement(2 * sizeof(USHORT)));
-    if (el) {
-      el[0] = static_cast<USHORT>(s->id);
-      el[1] = code;
-      WriteQueue(s->termQ, REQUESTDATA{static_cast<PID>(getpid()), 0}, 2 * sizeof(USHORT), el, 0,
-                 true);
+  if (s->pidfd >= 0) close(s->pidfd);  // leaves the reaper's set with it
+  if (!s->termQ) return;
+  USHORT code = WIFEXITED(status)     ? static_cast<USHORT>(WEXITSTATUS(status))
+                : WIFSIGNALED(status) ? static_cast<USHORT>(128 + WTERMSIG(status))
+                                      : 0;
+  auto* el = static_cast<USHORT*>(tw::dos::AllocQueueElement(2 * sizeof(USHORT)));
+  if (el) {
+    el[0] = static_cast<USHORT>(s->id);
+    el[1] = code;
+    WriteQueue(s->termQ, REQUESTDATA{static_cast<PID>(getpid()), 0}, 2 * sizeof(USHORT), el, 0,
+               true);
+  }
+}
+
+// The reaper: wakes when a process ends, a session comes, a stop is asked
+// for or a grace runs out, and looks at every session.
+void Reap() {
+  SessionTable& t = Sessions();
+  std::vector<std::shared_ptr<Session>> sessions;
+  int timeout = -1;
+  for (;;) {
+    epoll_event events[16];
+    if (epoll_wait(t.epfd, events, 16, timeout) < 0 && errno != EINTR)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    uint64_t v;
+    if (read(t.wakefd, &v, sizeof v) < 0) { /* nothing was asked */
+    }
+    sessions.clear();
+    {
+      std::lock_guard lock(t.m);
+      for (auto& [id, s] : t.live) {
+        sessions.push_back(s);
+        if (s->stopAsked && !s->term) {
+          // The group, and the player itself in case it left its group; it
+          // is not reaped yet, so its pid is still ours.
+          kill(-s->pid, SIGTERM);
+          kill(s->pid, SIGTERM);
+          s->term = true;
+          s->deadline = Clock::now() + std::chrono::milliseconds(g_graceMs.load());
+        }
+      }
+    }
+    timeout = -1;
+    for (auto& s : sessions) {
+      if (ProcessEnded(*s)) {
+        Finish(t, s);
+        continue;
+      }
+      if (s->pidfd < 0) timeout = 20;
+      if (s->term && !s->killed) {
+        auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(s->deadline - Clock::now()).count();
+        if (left <= 0) {
+          kill(-s->pid, SIGKILL);
+          kill(s->pid, SIGKILL);
+          s->killed = true;
+        } else if (timeout < 0 || left < timeout) {
+          timeout = static_cast<int>(left);
+        }
+      }
     }
   }
+}
+
+// Starts the reaper with the first session; false when it cannot run.
+bool StartReaper(SessionTable& t) {
+  if (t.reaperRunning) return true;
+  if (t.epfd < 0) t.epfd = epoll_create1(EPOLL_CLOEXEC);
+  if (t.wakefd < 0) t.wakefd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (t.epfd < 0 || t.wakefd < 0) return false;
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = t.wakefd;
+  if (epoll_ctl(t.epfd, EPOLL_CTL_ADD, t.wakefd, &ev) != 0 && errno != EEXIST) return false;
+  try {
+    std::thread(Reap).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  t.reaperRunning = true;
+  return true;
 }
 
 bool IsDriveForm(const std::string& a) {
@@ -417,25 +466,24 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
   }
   s->pid = pid;
   s->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // close-on-exec by itself
-  s->stopfd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   {
     std::lock_guard lock(t.m);
+    if (!StartReaper(t)) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      if (s->pidfd >= 0) close(s->pidfd);
+      return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (s->pidfd >= 0) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.fd = s->pidfd;
+      epoll_ctl(t.epfd, EPOLL_CTL_ADD, s->pidfd, &ev);
+    }
     s->id = t.next++;
     if (t.next == 0) t.next = 1;
     t.live[s->id] = s;
-  }
-  try {
-    std::thread(Watch, s).detach();
-  } catch (const std::system_error&) {
-    {
-      std::lock_guard lock(t.m);
-      t.live.erase(s->id);
-    }
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    if (s->pidfd >= 0) close(s->pidfd);
-    if (s->stopfd >= 0) close(s->stopfd);
-    return ERROR_NOT_ENOUGH_MEMORY;
+    Wake(t);  // a host without pidfds polls from now on
   }
   if (pidSession) *pidSession = s->id;
   if (ppid) *ppid = static_cast<PID>(pid);
@@ -446,13 +494,12 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
 
 APIRET DosStopSession(ULONG scope, ULONG idSession) {
   SessionTable& t = Sessions();
-  std::lock_guard lock(t.m);  // the watcher closes stopfd only after leaving the table
-  const uint64_t one = 1;
+  std::lock_guard lock(t.m);
   if (scope == STOP_SESSION_ALL) {
     tw::TraceLine(tw::TRACE_SESSION, "every session told to stop");
     for (auto& [id, s] : t.live)
-      if (s->related && write(s->stopfd, &one, sizeof one) < 0) { /* a stop is pending */
-      }
+      if (s->related) s->stopAsked = true;
+    if (t.reaperRunning) Wake(t);
     return NO_ERROR;
   }
   if (scope != STOP_SESSION_SPECIFIED) return ERROR_INVALID_PARAMETER;
@@ -460,7 +507,7 @@ APIRET DosStopSession(ULONG scope, ULONG idSession) {
   auto it = t.live.find(idSession);
   if (it == t.live.end()) return ERROR_SMG_SESSION_NOT_FOUND;
   if (!it->second->related) return ERROR_SMG_SESSION_NOT_PARENT;
-  if (write(it->second->stopfd, &one, sizeof one) < 0) { /* a stop is pending */
-  }
+  it->second->stopAsked = true;
+  Wake(t);
   return NO_ERROR;
 }

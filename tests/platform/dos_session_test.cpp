@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +211,53 @@ TEST_F(Sessions, ProgramThatIgnoresThePoliteSignalStillEnds) {
   EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
   EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);  // twice is harmless
   EXPECT_EQ(End(), EndOf(id, 128u + SIGKILL));
+}
+
+// Many sessions at once, ending every way a session ends: each reports once,
+// with its own code, while the others still run or wait out their grace.
+TEST_F(Sessions, ManySessionsAtOnceEachReportOnce) {
+  std::string ready = tmp.File("ready");
+  std::string prog = Script("p",
+                            "case $1 in\n"
+                            "  wait) echo >> " +
+                                ready +
+                                "; while :; do sleep 1; done ;;\n"
+                                "  stubborn) trap '' TERM; echo >> " +
+                                ready +
+                                "; while :; do sleep 1; done ;;\n"
+                                "  kill) kill -KILL $$ ;;\n"
+                                "  *) exit $1 ;;\n"
+                                "esac\n");
+  std::map<ULONG, ULONG> want;
+  std::vector<ULONG> toStop;
+  for (int i = 0; i < 24; i++) {
+    std::string arg = i % 6 == 0   ? "wait"
+                      : i % 6 == 1 ? "stubborn"
+                      : i % 6 == 2 ? "kill"
+                                   : std::to_string(i);
+    ASSERT_EQ(Start(prog, arg), NO_ERROR) << i;
+    want[id] = arg == "wait"       ? 128 + SIGTERM
+               : arg == "stubborn" ? 128 + SIGKILL
+               : arg == "kill"     ? 128 + SIGKILL
+                                   : static_cast<ULONG>(i);
+    if (i % 6 < 2) toStop.push_back(id);
+  }
+  ASSERT_TRUE(WaitFor([&] { return twtest::ReadFile(ready).size() == toStop.size(); }));
+  for (ULONG s : toStop) EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, s), NO_ERROR);
+  std::map<ULONG, ULONG> got;
+  for (size_t i = 0; i < want.size(); i++) {
+    auto [sid, code] = End();
+    ASSERT_NE(sid, 0u) << "only " << i << " ends";
+    EXPECT_TRUE(got.emplace(sid, code).second) << "session " << sid << " reported twice";
+  }
+  EXPECT_EQ(got, want);
+  for (auto& [sid, code] : want) EXPECT_EQ(tw::dos::SessionProcess(sid), 0) << sid;
+  REQUESTDATA rq;
+  ULONG cb;
+  PVOID pv = nullptr;
+  BYTE prio;
+  EXPECT_EQ(DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_NOWAIT, &prio, 0), ERROR_QUE_EMPTY);
+  id = 0;
 }
 
 TEST_F(Sessions, StartFailures) {

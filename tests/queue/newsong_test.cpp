@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tunewell.h"
@@ -33,12 +35,14 @@ namespace {
 // What the control window and the info zone received, in order.
 std::vector<std::string> Events;
 bool fController = false;
+std::function<void()> OnSetSong;  // runs as the info zone gets a song
 
 MRESULT EXPENTRY fnTestMain(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   bool fIZ = WinQueryWindowUShort(hwnd, QWS_ID) == ID_INFOZONE;
   if (fIZ && msg == IZM_SETSONG) {
     Events.push_back(std::string("song ") + (mp1 ? static_cast<PCSZ>(mp1) : "") + " / " +
                      (mp2 ? static_cast<PCSZ>(mp2) : ""));
+    if (OnSetSong) OnSetSong();
   } else if (!fIZ && msg == TWM_HANDLECMD) {
     Events.push_back("cmd " + std::to_string(LONGFROMMP(mp2)) + (mp1 ? " arg" : ""));
     if (fController) return HandleCmd(hwnd, mp1, LONGFROMMP(mp2));
@@ -106,6 +110,7 @@ class Runner : public ::testing::Test {
     Player("quick", "", "*.MP3;*.OGG;");
   }
   void TearDown() override {
+    OnSetSong = nullptr;  // it may name the test's locals
     DosStopSession(STOP_SESSION_ALL, 0);
     QUEUE_STATE st;
     QueryQueueState(&st);
@@ -374,6 +379,24 @@ TEST_F(Runner, PlayerInARootDirectoryStartsThere) {
   EXPECT_EQ(runs[0].cwd, tmp.File("root") + "\n");
   DosSetDefaultDisk(3);
   tw::dos::SetDriveRoot('D', "");
+}
+
+// The player starts while the info zone is still busy with the song's name:
+// the next song does not wait for the text to be drawn.
+TEST_F(Runner, PlayerStartsWhileTheNameIsShown) {
+  bool fStarted = false;
+  OnSetSong = [&] {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(tmp.File("log/order")) &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fStarted = std::filesystem::exists(tmp.File("log/order"));
+  };
+  ULONG t = Run(Song("a.mp3"));
+  ASSERT_TRUE(Finished(t));
+  EXPECT_TRUE(fStarted);
+  std::vector<std::string> want = {"song a.mp3 / quick", "end " + std::to_string(t)};
+  EXPECT_EQ(Events, want);
 }
 
 TEST_F(Runner, StopBeforeTheSessionStartedReachesIt) {
