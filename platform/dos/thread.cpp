@@ -81,7 +81,8 @@ void RunEndHooks() {
 ThreadStart* AwaitWork(const std::shared_ptr<Worker>& self) {
   Clock::time_point spinEnd = Clock::now() + kSpin;
   for (unsigned i = 0;; ++i) {
-    if (ThreadStart* s = self->start.exchange(nullptr, std::memory_order_acquire)) return s;
+    if (self->start.load(std::memory_order_relaxed))
+      return self->start.exchange(nullptr, std::memory_order_acquire);
     if (i % 64 == 63) {
       if (Clock::now() >= spinEnd) break;
       std::this_thread::yield();  // others that are ready run first
