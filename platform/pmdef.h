@@ -306,8 +306,8 @@ typedef struct _QMSG {
 #define FCF_SYSMODAL 0x00040000UL  // input reaches no other window of the program meanwhile
 #define FS_DLGBORDER 0x00000080UL
 // A dialog's template position is counted from the screen's lower left
-// corner; without it, from its owner's lower left corner (when the owner is
-// a window and the dialog's parent is the desktop).
+// corner; without it, a dialog on the desktop with an owner window opens
+// centred on the owner (beside it, when it would hide most of the owner).
 #define FS_SCREENALIGN 0x00000200UL
 
 typedef struct _FRAMECDATA {

@@ -17,6 +17,7 @@ struct DialogRec {
   ULONG flFrame = 0;
   ULONG result = DID_ERROR;
   bool dismissed = false;
+  HWND focusBefore = 0;  // where the focus was when the dialog was loaded
 };
 
 std::mutex g_lock;
@@ -31,21 +32,46 @@ bool FindDialog(HWND hwnd, DialogRec* rec) {
 }
 
 // Where a dialog goes, in its parent's pixels. A dialog on the desktop with
-// an owner window stands at its template position from the owner's lower
-// left corner, as the platform places it, kept on the screen.
+// an owner window opens centred on the owner, as desktop dialogs do; one that
+// would hide most of the owner (the setup notebook over the small control
+// window) opens beside it where the screen has room, above, below, right or
+// left, so the owner stays in view. Either way it stays on the screen. A
+// dialog without an owner, or one that asks for the screen's alignment,
+// stands at its template position.
 POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
   POINTL pos{DlgUnitsToPixelsX(t.x), DlgUnitsToPixelsY(t.y)};
   if (hwndParent != HWND_DESKTOP || !hwndOwner || hwndOwner == HWND_DESKTOP ||
       (t.flStyle & FS_SCREENALIGN) || !WinIsWindow(0, hwndOwner))
     return pos;
-  POINTL origin{0, 0};
-  WinMapWindowPoints(hwndOwner, HWND_DESKTOP, &origin, 1);
+  RECTL owner{0, 0, 0, 0};
+  WinQueryWindowRect(hwndOwner, &owner);
+  WinMapWindowPoints(hwndOwner, HWND_DESKTOP, reinterpret_cast<POINTL*>(&owner), 2);
   LONG cx = DlgUnitsToPixelsX(t.cx), cy = DlgUnitsToPixelsY(t.cy);
   LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  pos.x = std::max<LONG>(0, std::min(origin.x + pos.x, cxScreen - cx));
-  pos.y = std::max<LONG>(0, std::min(origin.y + pos.y, cyScreen - cy));
-  return pos;
+  auto onScreenX = [&](LONG x) { return std::max<LONG>(0, std::min(x, cxScreen - cx)); };
+  auto onScreenY = [&](LONG y) { return std::max<LONG>(0, std::min(y, cyScreen - cy)); };
+  LONG centreX = onScreenX(owner.xLeft + (owner.xRight - owner.xLeft - cx) / 2);
+  LONG centreY = onScreenY(owner.yBottom + (owner.yTop - owner.yBottom - cy) / 2);
+  LONG coverCx =
+      std::max<LONG>(0, std::min(centreX + cx, owner.xRight) - std::max(centreX, owner.xLeft));
+  LONG coverCy =
+      std::max<LONG>(0, std::min(centreY + cy, owner.yTop) - std::max(centreY, owner.yBottom));
+  bool hidesOwner =
+      2 * coverCx * coverCy > (owner.xRight - owner.xLeft) * (owner.yTop - owner.yBottom);
+  if (hidesOwner) {
+    if (owner.yTop + cy <= cyScreen) return {centreX, owner.yTop};
+    if (owner.yBottom - cy >= 0) return {centreX, owner.yBottom - cy};
+    if (owner.xRight + cx <= cxScreen) return {owner.xRight, centreY};
+    if (owner.xLeft - cx >= 0) return {owner.xLeft - cx, centreY};
+  }
+  return {centreX, centreY};
+}
+
+bool Inside(HWND ancestor, HWND hwnd) {
+  for (HWND h = hwnd; h && h != HWND_DESKTOP && h != HWND_OBJECT; h = WinQueryWindow(h, QW_PARENT))
+    if (h == ancestor) return true;
+  return false;
 }
 
 }  // namespace
@@ -66,6 +92,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULON
   if (!hwndParent) hwndParent = HWND_DESKTOP;
   // Shown only after WM_INITDLG, as the template asks.
   FRAMECDATA fcd{static_cast<USHORT>(sizeof(FRAMECDATA)), t->flFrame, 0, 0};
+  HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
   POINTL pos = DialogPosition(hwndParent, hwndOwner, *t);
   HWND hwnd = WinCreateWindow(hwndParent, WC_FRAME, t->pszTitle, t->flStyle & ~WS_VISIBLE, pos.x,
                               pos.y, DlgUnitsToPixelsX(t->cx), DlgUnitsToPixelsY(t->cy), hwndOwner,
@@ -75,6 +102,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULON
     std::lock_guard g(g_lock);
     DialogRec& rec = g_dialogs[hwnd];
     rec.flFrame = t->flFrame;
+    rec.focusBefore = focusBefore;
   }
   PFNWP frameProc = WinSubclassWindow(hwnd, pfnDlgProc ? pfnDlgProc : WinDefDlgProc);
   {
@@ -127,6 +155,11 @@ ULONG WinProcessDlg(HWND hwndDlg) {
     WinDispatchMsg(hab, &qmsg);
   }
   if (disabled) WinEnableWindow(owner, TRUE);
+  // As on the desktop, the focus goes back to the control that had it before
+  // the dialog (disabling the owner may have moved it), so the next Tab goes
+  // on from there.
+  HWND back = rec.focusBefore;
+  if (back && WinIsWindow(0, back) && !Inside(hwndDlg, back)) WinSetFocus(HWND_DESKTOP, back);
   return FindDialog(hwndDlg, &rec) && rec.dismissed ? rec.result : DID_ERROR;
 }
 

@@ -185,34 +185,59 @@ TEST_F(Dialogs, PresentationParametersInheritFromParents) {
   WinDestroyWindow(dlg);
 }
 
-// A dialog on the desktop with an owner window is placed from the owner's
-// lower left corner, unless it asks for the screen's; it stays on the screen.
-TEST_F(Dialogs, OwnedDialogsStandFromTheirOwnersCorner) {
+// A dialog on the desktop with an owner window opens centred on the owner,
+// beside an owner it would mostly hide, and on the screen (1024 x 768); one that
+// asks for the screen's alignment stands at its template position.
+TEST_F(Dialogs, OwnedDialogsOpenCentredOnTheirOwnerOrBesideIt) {
   struct Case {
     const char* what;
     ULONG id;
-    LONG ownerX, ownerY;
+    LONG ownerX, ownerY, ownerCx, ownerCy;
+    bool childOwner;  // owned by a 100 x 100 child at the owner's corner
     LONG wantX, wantY;
   } cases[] = {
-      {"from the owner", 7003, 300, 200, 300 + 84, 200 + 116},
-      {"screen aligned", 7004, 300, 200, 84, 116},
-      {"kept on the screen", 7003, 900, 700, 1024 - 312, 768 - 142},
+      // The dialog is 312 x 142 pixels.
+      {"centred on a larger owner", 7003, 300, 200, 400, 300, false, 344, 279},
+      {"screen aligned", 7004, 300, 200, 400, 300, false, 84, 116},
+      {"above a small panel at the screen's corner", 7003, 0, 0, 326, 110, false, 7, 110},
+      {"below one with no room above", 7003, 300, 700, 100, 60, false, 194, 558},
+      {"beside a child window, counted on the screen", 7003, 300, 200, 400, 300, true, 194, 300},
+      {"centred, kept on the screen", 7003, 900, 700, 400, 300, false, 1024 - 312, 768 - 142},
   };
   for (const Case& c : cases) {
     HWND owner = Recorder::Create(HWND_DESKTOP, 1);
-    WinSetWindowPos(owner, 0, c.ownerX, c.ownerY, 400, 300, SWP_MOVE | SWP_SIZE);
-    // The owner may be a child window: its origin counts on the screen.
+    WinSetWindowPos(owner, 0, c.ownerX, c.ownerY, c.ownerCx, c.ownerCy, SWP_MOVE | SWP_SIZE);
     HWND child = Recorder::Create(owner, 2, owner);
     WinSetWindowPos(child, 0, 0, 0, 100, 100, SWP_MOVE | SWP_SIZE);
-    HWND dlg = WinLoadDlg(HWND_DESKTOP, child, TestDlgProc, 0, c.id, nullptr);
+    HWND dlg =
+        WinLoadDlg(HWND_DESKTOP, c.childOwner ? child : owner, TestDlgProc, 0, c.id, nullptr);
     ASSERT_NE(dlg, 0u) << c.what;
     SWP swp;
     WinQueryWindowPos(dlg, &swp);
     EXPECT_EQ(swp.x, c.wantX) << c.what;
     EXPECT_EQ(swp.y, c.wantY) << c.what;
+    EXPECT_EQ(swp.cx, 312) << c.what;
+    EXPECT_EQ(swp.cy, 142) << c.what;
     WinDestroyWindow(dlg);
     WinDestroyWindow(owner);
   }
+}
+
+// After a modal dialog the focus is back on the control that had it, so
+// the next Tab goes on from there.
+TEST_F(Dialogs, FocusReturnsToItsControlWhenAModalDialogEnds) {
+  HWND page = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, TestDlgProc, 0, 7001, nullptr);
+  ASSERT_NE(page, 0u);
+  HWND button = WinWindowFromID(page, DID_OK);
+  WinSetFocus(HWND_DESKTOP, button);
+  g_postOnInit = WM_COMMAND;
+  g_postId = DID_OK;
+  g_owner = 0;
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, page, TestDlgProc, 0, 7001, nullptr), ULONG(DID_OK));
+  EXPECT_NE(g_initFocus, button);  // the modal dialog had taken the focus
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), button);
+  g_postOnInit = 0;
+  WinDestroyWindow(page);
 }
 
 TEST(Alarm, SoundsNothingHeadlessAndKnowsItsKinds) {
