@@ -20,6 +20,8 @@ struct DialogRec {
   HWND focusBefore = 0;  // where the focus was when the dialog was loaded
 };
 
+constexpr LONG kTitleBarRoom = 24;  // pixels
+
 std::mutex g_lock;
 std::unordered_map<HWND, DialogRec> g_dialogs;
 
@@ -49,8 +51,11 @@ POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
   LONG cx = DlgUnitsToPixelsX(t.cx), cy = DlgUnitsToPixelsY(t.cy);
   LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  // The desktop draws a title bar above the window, and some window
+  // managers put the window itself below it: room is kept for it.
+  LONG title = (t.flFrame & FCF_TITLEBAR) ? kTitleBarRoom : 0;
   auto onScreenX = [&](LONG x) { return std::max<LONG>(0, std::min(x, cxScreen - cx)); };
-  auto onScreenY = [&](LONG y) { return std::max<LONG>(0, std::min(y, cyScreen - cy)); };
+  auto onScreenY = [&](LONG y) { return std::max<LONG>(0, std::min(y, cyScreen - title - cy)); };
   LONG centreX = onScreenX(owner.xLeft + (owner.xRight - owner.xLeft - cx) / 2);
   LONG centreY = onScreenY(owner.yBottom + (owner.yTop - owner.yBottom - cy) / 2);
   LONG coverCx =
@@ -60,8 +65,8 @@ POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
   bool hidesOwner =
       2 * coverCx * coverCy > (owner.xRight - owner.xLeft) * (owner.yTop - owner.yBottom);
   if (hidesOwner) {
-    if (owner.yTop + cy <= cyScreen) return {centreX, owner.yTop};
-    if (owner.yBottom - cy >= 0) return {centreX, owner.yBottom - cy};
+    if (owner.yTop + title + cy <= cyScreen) return {centreX, owner.yTop + title};
+    if (owner.yBottom - cy - title >= 0) return {centreX, owner.yBottom - cy};
     if (owner.xRight + cx <= cxScreen) return {owner.xRight, centreY};
     if (owner.xLeft - cx >= 0) return {owner.xLeft - cx, centreY};
   }

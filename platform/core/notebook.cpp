@@ -64,6 +64,24 @@ RECTL PageRect(HWND hwnd, const BookData& d) {
   return r;
 }
 
+// A page sized to the page area keeps its controls where its template puts
+// them from the page's top, as a page that fills its area shows them: the
+// height it gains or loses is at its bottom, never an empty band at its top.
+void SizePage(HWND page, const RECTL& area) {
+  SWP old{};
+  WinQueryWindowPos(page, &old);
+  LONG cy = area.yTop - area.yBottom;
+  WinSetWindowPos(page, 0, area.xLeft, area.yBottom, area.xRight - area.xLeft, cy,
+                  SWP_MOVE | SWP_SIZE);
+  LONG dy = cy - old.cy;
+  if (!dy) return;
+  for (HWND c = WinQueryWindow(page, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) {
+    SWP swp{};
+    WinQueryWindowPos(c, &swp);
+    WinSetWindowPos(c, 0, swp.x, swp.y + dy, 0, 0, SWP_MOVE);
+  }
+}
+
 // Puts every page's window in the page area and shows only the top one.
 void Layout(HWND hwnd) {
   std::vector<NotebookPage> pages;
@@ -78,8 +96,7 @@ void Layout(HWND hwnd) {
   for (const NotebookPage& p : pages) {
     if (!p.hwnd || !WinIsWindow(0, p.hwnd)) continue;
     if (p.style & BKA_AUTOPAGESIZE)
-      WinSetWindowPos(p.hwnd, 0, area.xLeft, area.yBottom, area.xRight - area.xLeft,
-                      area.yTop - area.yBottom, SWP_MOVE | SWP_SIZE);
+      SizePage(p.hwnd, area);
     else
       WinSetWindowPos(p.hwnd, 0, area.xLeft, area.yBottom, 0, 0, SWP_MOVE);
   }

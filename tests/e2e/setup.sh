@@ -21,7 +21,9 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 
 # Pixels in the setup window (dialog units are 2 pixels either way): the
 # notebook from y 26 up, its tabs of 110 x 30 pixels along its bottom edge
-# 6 pixels in, the page area 6 pixels inside the page frame above them.
+# 6 pixels in, the page area 6 pixels inside the page frame above them. The
+# General page (164 units high) keeps its controls where its template puts
+# them from the page area's top.
 click_at() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.05
@@ -30,7 +32,7 @@ click_at() {
 }
 tab_y=$((HEIGHT - 26 - 15))
 page_x=6
-page_bottom=$((HEIGHT - 26 - 30 - 6))  # y of the page area's lower edge, from the top
+page_top=$((HEIGHT - 26 - 390 + 6))  # y of the page area's top edge, from the window's
 sleep 0.3
 shot setup-general
 
@@ -41,7 +43,7 @@ shot setup-about
 click_at $((6 + 55)) "$tab_y"
 
 # "Loop Queue" at (103, 27) in the page, 77 x 10: its box is at the left.
-click_at $((page_x + 103 * 2 + 8)) $((page_bottom - 27 * 2 - 10))
+click_at $((page_x + 103 * 2 + 8)) $((page_top + (164 - 27) * 2 - 10))
 shot setup-loop
 # OK at (0, 0), 40 x 12.
 click_at 40 $((HEIGHT - 12))

@@ -196,13 +196,15 @@ TEST_F(Dialogs, OwnedDialogsOpenCentredOnTheirOwnerOrBesideIt) {
     bool childOwner;  // owned by a 100 x 100 child at the owner's corner
     LONG wantX, wantY;
   } cases[] = {
-      // The dialog is 312 x 142 pixels.
+      // The dialog is 312 x 142 pixels, with 24 kept above it for its title
+      // bar.
       {"centred on a larger owner", 7003, 300, 200, 400, 300, false, 344, 279},
       {"screen aligned", 7004, 300, 200, 400, 300, false, 84, 116},
-      {"above a small panel at the screen's corner", 7003, 0, 0, 326, 110, false, 7, 110},
+      {"above a small panel at the screen's corner", 7003, 0, 0, 326, 110, false, 7, 110 + 24},
       {"below one with no room above", 7003, 300, 700, 100, 60, false, 194, 558},
-      {"beside a child window, counted on the screen", 7003, 300, 200, 400, 300, true, 194, 300},
-      {"centred, kept on the screen", 7003, 900, 700, 400, 300, false, 1024 - 312, 768 - 142},
+      {"beside a child window, counted on the screen", 7003, 300, 200, 400, 300, true, 194,
+       300 + 24},
+      {"centred, kept on the screen", 7003, 900, 700, 400, 300, false, 1024 - 312, 768 - 24 - 142},
   };
   for (const Case& c : cases) {
     HWND owner = Recorder::Create(HWND_DESKTOP, 1);

@@ -123,6 +123,15 @@ TEST_F(Notebook, PagesLiveInThePageAreaAndOnlyTheTopOneShows) {
     EXPECT_EQ(swp.cx, area.xRight - area.xLeft);
     EXPECT_EQ(swp.cy, area.yTop - area.yBottom);
   }
+  // Its controls keep their distance from the page's top: the entry field's
+  // top edge stands 12 units (24 pixels) below it, as in the 120-unit
+  // template, though the page area is taller.
+  SWP page, entry;
+  WinQueryWindowPos(pages[0], &page);
+  WinQueryWindowPos(Item(kEntry), &entry);
+  ASSERT_GT(page.cy, 240);
+  EXPECT_EQ(page.cy - (entry.y + entry.cy), 24);
+  EXPECT_EQ(entry.x, 10);
   EXPECT_TRUE(WinIsWindowVisible(pages[0]));
   EXPECT_FALSE(WinIsWindowVisible(pages[2]));
 
