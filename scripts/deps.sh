@@ -16,6 +16,8 @@ PKGS="$PKGS pkg-config libxcb1-dev libxcb-ewmh-dev openbox xterm"
 # libqt6dbus6), and for their tests a private session bus, its command-line
 # clients and the playerctl remote.
 PKGS="$PKGS libqt6dbus6 dbus-daemon dbus-bin playerctl"
+# The dialog font's condensed cut, for screens 800 or 640 pixels across.
+PKGS="$PKGS fonts-dejavu-extra"
 # The Debian package: dpkg-shlibdeps finds its library dependencies.
 PKGS="$PKGS dpkg-dev"
 missing=""

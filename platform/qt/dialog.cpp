@@ -30,18 +30,35 @@ StdControl* FindStdControl(const std::string& cls) {
   return it == Registry().end() ? nullptr : it->second;
 }
 
+// The average character width of the dialog font on the larger screens, and
+// the pixel size of the dialog font on the smaller ones.
+constexpr LONG kFullUnitWidth = 8;
+constexpr int kSmallScreenPixels = 11;
+
 void ApplyPresParams(HWND hwnd, QWidget* w) {
   std::string v;
   if (core::QueryPresParam(hwnd, PP_FONTNAMESIZE, &v, false)) {
     // "8.Helv": the point size, then the face; every face is the layer's
     // sans-serif except the monospaced ones.
     // The platform's small sizes ("8.Helv", its usual dialog font) are read
-    // as the size they were on its screens, never smaller than the layer's
-    // default font, so a window that asks for them stays readable.
+    // as the size they were on its screens, never smaller than the dialog
+    // font, so a window that asks for them stays readable.
+    // The dialog font follows the screen as the dialog units do: where a
+    // unit is 1.5 pixels across instead of 2 (screens 800 or 640 across,
+    // with template 108), texts shrink by the same three quarters and the
+    // face is the condensed cut, 11 pixels high, so the templates' labels
+    // still fit their controls.
+    LONG unitWidth = core::DlgFontAvgCharWidth();
     QFont f = DefaultFont();
+    int least = f.pixelSize();
+    if (unitWidth < kFullUnitWidth) {
+      f.setStretch(QFont::Condensed);
+      least = kSmallScreenPixels;
+    }
     size_t dot = v.find('.');
     int size = atoi(v.c_str());
-    if (size > 0) f.setPixelSize(std::max(DefaultFont().pixelSize(), size * 96 / 72));
+    f.setPixelSize(least);
+    if (size > 0) f.setPixelSize(std::max<int>(least, size * 96 / 72 * unitWidth / kFullUnitWidth));
     std::string face = dot == std::string::npos ? "" : v.substr(dot + 1);
     if (face.find("Courier") != std::string::npos || face.find("Mono") != std::string::npos) {
       f.setFamily(QStringLiteral("DejaVu Sans Mono"));
