@@ -35,6 +35,23 @@ StdControl* FindStdControl(const std::string& cls) {
 constexpr LONG kFullUnitWidth = 8;
 constexpr int kSmallScreenPixels = 11;
 
+}  // namespace
+
+QFont DialogFont() {
+  // The dialog font follows the screen as the dialog units do: where a unit
+  // is 1.5 pixels across instead of 2 (screens 800 or 640 across, with
+  // template 108), the face is the condensed cut, 11 pixels high, so the
+  // templates' labels still fit their controls.
+  QFont f = DefaultFont();
+  if (core::DlgFontAvgCharWidth() < kFullUnitWidth) {
+    f.setStretch(QFont::Condensed);
+    f.setPixelSize(kSmallScreenPixels);
+  }
+  return f;
+}
+
+namespace {
+
 void ApplyPresParams(HWND hwnd, QWidget* w) {
   std::string v;
   if (core::QueryPresParam(hwnd, PP_FONTNAMESIZE, &v, false)) {
@@ -42,27 +59,20 @@ void ApplyPresParams(HWND hwnd, QWidget* w) {
     // sans-serif except the monospaced ones.
     // The platform's small sizes ("8.Helv", its usual dialog font) are read
     // as the size they were on its screens, never smaller than the dialog
-    // font, so a window that asks for them stays readable.
-    // The dialog font follows the screen as the dialog units do: where a
-    // unit is 1.5 pixels across instead of 2 (screens 800 or 640 across,
-    // with template 108), texts shrink by the same three quarters and the
-    // face is the condensed cut, 11 pixels high, so the templates' labels
-    // still fit their controls.
-    LONG unitWidth = core::DlgFontAvgCharWidth();
-    QFont f = DefaultFont();
+    // font, so a window that asks for them stays readable; sizes shrink on
+    // the smaller screens as the dialog font does.
+    QFont f = DialogFont();
     int least = f.pixelSize();
-    if (unitWidth < kFullUnitWidth) {
-      f.setStretch(QFont::Condensed);
-      least = kSmallScreenPixels;
-    }
     size_t dot = v.find('.');
     int size = atoi(v.c_str());
-    f.setPixelSize(least);
-    if (size > 0) f.setPixelSize(std::max<int>(least, size * 96 / 72 * unitWidth / kFullUnitWidth));
+    if (size > 0)
+      f.setPixelSize(
+          std::max<int>(least, size * 96 / 72 * core::DlgFontAvgCharWidth() / kFullUnitWidth));
     std::string face = dot == std::string::npos ? "" : v.substr(dot + 1);
     if (face.find("Courier") != std::string::npos || face.find("Mono") != std::string::npos) {
       f.setFamily(QStringLiteral("DejaVu Sans Mono"));
       f.setStyleHint(QFont::Monospace);
+      f.setStretch(QFont::Unstretched);
     }
     w->setFont(f);
   } else {

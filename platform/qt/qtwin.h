@@ -115,6 +115,9 @@ QImage PointerImage(HPOINTER hptr);
 
 // The layer's one default font: the same in every presentation space.
 QFont DefaultFont();
+// The font of dialogs and controls that ask for one by name: the default
+// font, condensed and smaller on the screens with the narrower dialog units.
+QFont DialogFont();
 // The RGB value of a colour index (CLR_*) or of an RGB value above 15.
 QRgb ColorRgb(LONG lColor, bool background = false);
 

@@ -21,16 +21,18 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 
 # Pixels in the setup window (dialog units are 2 pixels either way): the
 # tabs of 110 x 30 pixels along the notebook's bottom edge, the page area 6
-# pixels inside the page frame above them; a control at (x, y) w x h units
-# of the page has its middle at these pixels.
+# pixels inside the page frame, from 6 pixels below the notebook's top
+# (390 pixels high, from y 26 up). The Players page (153 units high) keeps
+# its controls where its template puts them from the page area's top; a
+# control at (x, y) w x h units of the page has its middle at these pixels.
 click_at() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.05
   xdotool click 1
   sleep 0.2
 }
-page_bottom=$((HEIGHT - 26 - 30 - 6))
-click_unit() { click_at $((6 + $1 * 2 + $3)) $((page_bottom - $2 * 2 - $4)); }
+page_top=$((HEIGHT - 26 - 390 + 6))
+click_unit() { click_at $((6 + $1 * 2 + $3)) $((page_top + (153 - $2) * 2 - $4)); }
 sleep 0.3
 click_at $((6 + 110 + 55)) $((HEIGHT - 26 - 15))  # the "Players" tab
 

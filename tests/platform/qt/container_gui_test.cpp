@@ -201,9 +201,9 @@ TEST_F(ContainerGui, PresentationParametersAndSourceEmphasisShow) {
   ULONG grey = 0x00CCCCCC;
   WinSetPresParam(cnr, PP_FONTNAMESIZE, 7, const_cast<char*>("8.Helv"));
   WinSetPresParam(cnr, PP_BACKGROUNDCOLOR, 4, &grey);
-  // "8.Helv" is the layer's sans at no less than its default size.
+  // "8.Helv" is the layer's sans at no less than the screen's dialog font.
   EXPECT_EQ(tree->font().family(), tw::qt::DefaultFont().family());
-  EXPECT_GE(tree->font().pixelSize(), tw::qt::DefaultFont().pixelSize());
+  EXPECT_GE(tree->font().pixelSize(), tw::qt::DialogFont().pixelSize());
   Settle();
   QRect row0 = tree->visualRect(tree->model()->index(0, 0));
   QImage plain = tree->viewport()->grab().toImage();
