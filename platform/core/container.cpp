@@ -588,13 +588,17 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // mp1 the pointer's position in the window, mp2 TRUE when the pointer
       // (not the keyboard) asked; from the keyboard the selected record.
       PMINIRECORDCORE rec = nullptr;
+      POINTL ptl{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
       if (SHORT1FROMMP(mp2)) {
-        POINTL ptl{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
         rec = CView().recordAt(hwnd, ptl);
-      } else {
-        rec = static_cast<PMINIRECORDCORE>(
-            QueryEmphasis(hwnd, reinterpret_cast<PMINIRECORDCORE>(CMA_FIRST), CRA_SELECTED));
+        Notify(hwnd, CN_CONTEXTMENU, MPFROMP(rec));
+        return nullptr;
       }
+      rec = static_cast<PMINIRECORDCORE>(
+          QueryEmphasis(hwnd, reinterpret_cast<PMINIRECORDCORE>(CMA_FIRST), CRA_SELECTED));
+      // The owner's menu opens at the point the keyboard's request names.
+      WinMapWindowPoints(hwnd, HWND_DESKTOP, &ptl, 1);
+      KeyboardMenuPoint at(ptl);
       Notify(hwnd, CN_CONTEXTMENU, MPFROMP(rec));
       return nullptr;
     }

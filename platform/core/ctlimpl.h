@@ -17,6 +17,23 @@ bool IsDialog(HWND hwnd);
 // The radio buttons of hwnd's group, in order (WS_GROUP starts a group).
 std::vector<HWND> RadioGroupOf(HWND hwnd);
 
+// While a context-menu request from the keyboard is handled on this thread,
+// a popup menu opens at the point that request names (the current row, on
+// the desktop) instead of where the program asked, which is usually the
+// pointer's position and may be far from the window.
+class KeyboardMenuPoint {
+ public:
+  explicit KeyboardMenuPoint(POINTL ptlDesktop);
+  ~KeyboardMenuPoint();
+  KeyboardMenuPoint(const KeyboardMenuPoint&) = delete;
+  KeyboardMenuPoint& operator=(const KeyboardMenuPoint&) = delete;
+  static const POINTL* Current();
+
+ private:
+  const POINTL* outer_;
+  POINTL ptl_;
+};
+
 MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -266,6 +266,24 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE, ULONG idMenu) {
   return root;
 }
 
+namespace tw::core {
+namespace {
+thread_local const POINTL* t_keyboardMenuPoint = nullptr;
+}  // namespace
+
+KeyboardMenuPoint::KeyboardMenuPoint(POINTL ptlDesktop)
+    : outer_(t_keyboardMenuPoint), ptl_(ptlDesktop) {
+  t_keyboardMenuPoint = &ptl_;
+}
+KeyboardMenuPoint::~KeyboardMenuPoint() {
+  t_keyboardMenuPoint = outer_;
+}
+const POINTL* KeyboardMenuPoint::Current() {
+  return t_keyboardMenuPoint;
+}
+
+}  // namespace tw::core
+
 BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem,
                   ULONG fs) {
   {
@@ -281,6 +299,7 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
   req.fs = fs;
   if (hwndParent && hwndParent != HWND_DESKTOP)
     WinMapWindowPoints(hwndParent, HWND_DESKTOP, &req.ptlDesktop, 1);
+  if (const POINTL* at = KeyboardMenuPoint::Current()) req.ptlDesktop = *at;
 
   std::function<ULONG(const PopupMenuRequest&)> answerer;
   {

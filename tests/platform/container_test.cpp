@@ -4,6 +4,7 @@
 #include "platform/core/container.h"
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@
 using twtest::Recorder;
 
 namespace {
+
+const TWMENUITEM kMenuItems[] = {{0, 1, "Play Now!", MIS_TEXT}};
+const TWMENUTEMPLATE kMenus[] = {{7200, kMenuItems, std::size(kMenuItems)}};
+TW_RESOURCES(RegisterContainerMenus) {
+  TwRegisterMenus(kMenus, std::size(kMenus));
+}
 
 struct Row {
   MINIRECORDCORE core;
@@ -317,6 +324,45 @@ TEST_F(Container, ContextMenuAndDragsNameTheRecordUnderThePointer) {
   EXPECT_EQ(code, CN_DROP);
   EXPECT_EQ(seen, view.hit);
   EXPECT_EQ(tw::drag::LiveCount(), 0u);
+}
+
+// The owner opens its popup menu at the pointer, as the queue view does.
+// Asked for from the keyboard, the menu opens at the point the request
+// names (the current row) instead: the pointer may be anywhere.
+TEST_F(Container, AMenuAskedForFromTheKeyboardOpensAtTheRequestsPoint) {
+  std::vector<Row*> rows = Fill({"a", "b"});
+  WinSetWindowPos(owner, 0, 100, 50, 300, 200, SWP_MOVE | SWP_SIZE);
+  HWND menu = WinLoadMenu(HWND_OBJECT, 0, 7200);
+  ASSERT_TRUE(menu);
+  Recorder::Reply(WM_CONTROL, [&](HWND, MPARAM mp1, MPARAM) -> MRESULT {
+    if (SHORT2FROMMP(mp1) == CN_CONTEXTMENU)
+      WinPopupMenu(HWND_DESKTOP, owner, menu, 900, 700, 0, PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2);
+    return nullptr;
+  });
+  POINTL shownAt{-1, -1};
+  tw::core::SetPopupMenuAnswerer([&](const tw::core::PopupMenuRequest& r) -> ULONG {
+    shownAt = r.ptlDesktop;
+    return 0;
+  });
+  Send(CM_SETRECORDEMPHASIS, rows[1], MPFROM2SHORT(TRUE, CRA_SELECTED));
+  struct Case {
+    const char* what;
+    BOOL pointer;
+    LONG wantX, wantY;
+  } cases[] = {
+      {"by the pointer", TRUE, 900, 700},
+      {"from the keyboard", FALSE, 100 + 30, 50 + 40},
+  };
+  for (const Case& c : cases) {
+    WinSendMsg(cnr, WM_CONTEXTMENU, MPFROM2SHORT(30, 40), MPFROMSHORT(c.pointer));
+    EXPECT_EQ(shownAt.x, c.wantX) << c.what;
+    EXPECT_EQ(shownAt.y, c.wantY) << c.what;
+  }
+  // Once the request is handled, menus open where they are asked to.
+  WinPopupMenu(HWND_DESKTOP, owner, menu, 900, 700, 0, PU_MOUSEBUTTON1);
+  EXPECT_EQ(shownAt.x, 900);
+  tw::core::SetPopupMenuAnswerer(nullptr);
+  WinDestroyWindow(menu);
 }
 
 // A subclass sees every message, the container's own and the program's.
