@@ -131,14 +131,16 @@ bool NotebookState(HWND hwnd, NotebookInfo* info);
 void NotebookUserTurn(HWND hwnd, ULONG pageId);
 
 // ---- Keyboard in dialogs ---------------------------------------------------------------------
-enum class DialogKey { kTab, kBackTab, kUp, kDown, kLeft, kRight, kEscape };
+enum class DialogKey { kTab, kBackTab, kUp, kDown, kLeft, kRight, kEscape, kEnter };
 // The user pressed a key that dialogs handle, with the focus on hwnd. Tab and
 // Shift+Tab move through the tab stops of the top-level dialog (pages of
 // notebooks included; a group of radio buttons is one stop, its checked
 // button); the arrows move inside a group of radio buttons, checking an auto
 // radio button; Escape posts WM_COMMAND DID_CANCEL to the innermost dialog
-// around the focus. False when the key is not the dialog's (the toolkit's
-// control then handles it).
+// around the focus; Enter presses the focused push button, or else the
+// innermost dialog's default button (BS_DEFAULT) unless the focus is on a
+// list box or container, which take Enter themselves. False when the key is
+// not the dialog's (the toolkit's control then handles it).
 bool DialogUserKey(HWND hwndFocus, DialogKey key);
 
 // ---- Menus

@@ -1,6 +1,7 @@
 // The keyboard in dialogs: Tab and Shift+Tab through the tab stops, the
-// arrows inside a group of radio buttons, Escape as the cancel command.
-// Space and typing belong to the focused control itself.
+// arrows inside a group of radio buttons, Escape as the cancel command,
+// Enter for the focused or the default push button. Space and typing belong
+// to the focused control itself.
 #include <algorithm>
 
 #include "platform/core/ctlimpl.h"
@@ -106,6 +107,41 @@ bool Cancel(HWND focus) {
   return false;
 }
 
+bool IsPushButton(HWND hwnd) {
+  WindowInfo info;
+  return QueryWindowInfo(hwnd, &info) && info.className == WC_BUTTON &&
+         (info.style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON;
+}
+
+HWND DefaultButton(HWND hwnd) {
+  for (HWND child : QueryChildren(hwnd)) {
+    if (!Usable(child)) continue;
+    if (IsPushButton(child) && (WinQueryWindowULong(child, QWL_STYLE) & BS_DEFAULT)) return child;
+    if (IsDialog(child)) continue;  // a page's buttons are its own
+    if (HWND inner = DefaultButton(child)) return inner;
+  }
+  return 0;
+}
+
+bool Enter(HWND focus) {
+  HWND dlg = focus;
+  while (dlg && dlg != HWND_DESKTOP && dlg != HWND_OBJECT && !IsDialog(dlg))
+    dlg = WinQueryWindow(dlg, QW_PARENT);
+  if (!dlg || dlg == HWND_DESKTOP || dlg == HWND_OBJECT) return false;
+  if (IsPushButton(focus)) {
+    if (Usable(focus)) ButtonUserClick(focus);
+    return true;
+  }
+  WindowInfo info;
+  if (!QueryWindowInfo(focus, &info) || info.className == WC_LISTBOX ||
+      info.className == WC_CONTAINER)
+    return false;
+  HWND def = DefaultButton(dlg);
+  if (!def) return false;
+  ButtonUserClick(def);
+  return true;
+}
+
 }  // namespace
 
 bool DialogUserKey(HWND hwndFocus, DialogKey key) {
@@ -118,6 +154,7 @@ bool DialogUserKey(HWND hwndFocus, DialogKey key) {
     case DialogKey::kDown:
     case DialogKey::kRight: return MoveInGroup(hwndFocus, false);
     case DialogKey::kEscape: return Cancel(hwndFocus);
+    case DialogKey::kEnter: return Enter(hwndFocus);
   }
   return false;
 }

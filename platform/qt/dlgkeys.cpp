@@ -1,5 +1,5 @@
-// The keyboard and the focus in dialogs on Qt: Tab, Shift+Tab, the arrows
-// and Escape go to the core's dialog handling before Qt's own focus chain
+// The keyboard and the focus in dialogs on Qt: Tab, Shift+Tab, the arrows,
+// Escape and Enter go to the core's dialog handling before Qt's own focus chain
 // sees them, and every focus change is reported to the core (notebook pages
 // get WM_ACTIVATE from there).
 #include <QApplication>
@@ -12,10 +12,14 @@
 namespace tw::qt {
 namespace {
 
-// The window of a widget or of the nearest widget around it that has one.
+// The window of a widget or of the nearest widget around it that has one,
+// in the same top-level window: a toolkit window of its own over a dialog (a
+// message box, the file dialog) belongs to none, and keeps its keys.
 HWND WindowAround(const QWidget* w) {
-  for (; w; w = w->parentWidget())
-    if (HWND h = WindowOf(w)) return h;
+  const QWidget* top = w ? w->window() : nullptr;
+  for (; w; w = w->parentWidget()) {
+    if (HWND h = WindowOf(w)) return w->window() == top ? h : 0;
+  }
   return 0;
 }
 
@@ -37,6 +41,8 @@ class DialogKeys : public QObject {
       case Qt::Key_Left: key = core::DialogKey::kLeft; break;
       case Qt::Key_Right: key = core::DialogKey::kRight; break;
       case Qt::Key_Escape: key = core::DialogKey::kEscape; break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: key = core::DialogKey::kEnter; break;
       default: return false;
     }
     // Only the widget with the focus: the event travels up to its parents
