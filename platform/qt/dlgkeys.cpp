@@ -1,8 +1,9 @@
 // The keyboard and the focus in dialogs on Qt: Tab, Shift+Tab, the arrows,
 // Escape and Enter go to the core's dialog handling before Qt's own focus chain
-// sees them, and every focus change is reported to the core (notebook pages
-// get WM_ACTIVATE from there).
+// sees them; Shift+F10 asks for the context menu; every focus change is
+// reported to the core (notebook pages get WM_ACTIVATE from there).
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -23,12 +24,26 @@ HWND WindowAround(const QWidget* w) {
   return 0;
 }
 
+// Shift+F10 asks for the context menu, as the menu key does: the focused
+// control, or the window around it, gets the keyboard's request at the
+// control's cursor (the current row of a list).
+bool ContextMenuKey(QWidget* w) {
+  if (w != QApplication::focusWidget() || !WindowAround(w)) return false;
+  QRect cursor = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  QPoint at = cursor.isValid() ? cursor.center() : w->rect().center();
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &menu);
+  return true;
+}
+
 class DialogKeys : public QObject {
  public:
   explicit DialogKeys(QObject* parent) : QObject(parent) {}
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* ke = static_cast<QKeyEvent*>(e);
+    if (ke->key() == Qt::Key_F10 && (ke->modifiers() & Qt::ShiftModifier))
+      return ContextMenuKey(static_cast<QWidget*>(obj));
     core::DialogKey key;
     switch (ke->key()) {
       case Qt::Key_Tab:

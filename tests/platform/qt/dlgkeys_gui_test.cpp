@@ -18,6 +18,7 @@ using namespace qttest;
 namespace {
 
 std::vector<USHORT> g_commands;
+std::vector<BOOL> g_menus;  // WM_CONTEXTMENU: asked for by the pointer?
 
 // Keeps its commands, so a pressed button leaves the dialog up.
 MRESULT EXPENTRY CommandLog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -25,6 +26,7 @@ MRESULT EXPENTRY CommandLog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     g_commands.push_back(SHORT1FROMMP(mp1));
     return nullptr;
   }
+  if (msg == WM_CONTEXTMENU) g_menus.push_back(SHORT2FROMMP(mp2) || SHORT1FROMMP(mp2));
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
@@ -44,6 +46,7 @@ class DialogKeysTest : public QtTest {
     };
     TwRegisterDialogs(templates, std::size(templates));
     g_commands.clear();
+    g_menus.clear();
     dlg = WinLoadDlg(HWND_DESKTOP, 0, CommandLog, 0, 7200, nullptr);
     ASSERT_TRUE(dlg);
     tw::qt::WidgetOf(dlg)->activateWindow();
@@ -105,6 +108,16 @@ TEST_F(DialogKeysTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     EXPECT_EQ(g_commands, std::vector<USHORT>{c.want}) << c.what;
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, c.focus)) << c.what;
   }
+}
+
+// Shift+F10 asks for the context menu from the keyboard, as the menu key
+// does: the window around the focused button gets the request.
+TEST_F(DialogKeysTest, ShiftF10AsksForTheContextMenu) {
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, 11));
+  Settle();
+  Key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(g_menus, std::vector<BOOL>{FALSE});
+  EXPECT_TRUE(g_commands.empty());
 }
 
 // A toolkit window over the dialog, as a message box or the file dialog is:
