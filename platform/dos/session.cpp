@@ -44,7 +44,7 @@ struct Session {
   int pidfd = -1;  // -1 where the host has no pidfds: the reaper polls
   bool related = false;
   std::shared_ptr<Queue> termQ;
-  bool stopAsked = false;  // under the table's lock
+  std::atomic<bool> stopAsked{false};
   // The reaper's own:
   bool term = false, killed = false;
   Clock::time_point deadline;
@@ -123,23 +123,23 @@ void Reap() {
     sessions.clear();
     {
       std::lock_guard lock(t.m);
-      for (auto& [id, s] : t.live) {
-        sessions.push_back(s);
-        if (s->stopAsked && !s->term) {
-          // The group, and the player itself in case it left its group; it
-          // is not reaped yet, so its pid is still ours.
-          kill(-s->pid, SIGTERM);
-          kill(s->pid, SIGTERM);
-          s->term = true;
-          s->deadline = Clock::now() + std::chrono::milliseconds(g_graceMs.load());
-        }
-      }
+      for (auto& [id, s] : t.live) sessions.push_back(s);
     }
     timeout = -1;
     for (auto& s : sessions) {
+      // An end is taken before a stop that came with it: only a session
+      // that still runs gets the signals.
       if (ProcessEnded(*s)) {
         Finish(t, s);
         continue;
+      }
+      if (s->stopAsked && !s->term) {
+        // The group, and the player itself in case it left its group; it
+        // is not reaped yet, so its pid is still ours.
+        kill(-s->pid, SIGTERM);
+        kill(s->pid, SIGTERM);
+        s->term = true;
+        s->deadline = Clock::now() + std::chrono::milliseconds(g_graceMs.load());
       }
       if (s->pidfd < 0) timeout = 20;
       if (s->term && !s->killed) {
