@@ -1,6 +1,6 @@
 // The graphics calls of the toolkit-free build: presentation spaces,
-// bitmaps and pointers are real handles, checked as the Qt backend checks
-// them, but nothing is drawn. What would have been drawn is recorded, so
+// bitmaps and pointers are real handles, kept by the same table as in the Qt
+// backend, but nothing is drawn. What would have been drawn is recorded, so
 // tests of window procedures can follow their painting without a screen.
 #pragma once
 

@@ -1,5 +1,7 @@
-// Presentation spaces, memory devices, bitmaps, pointers, text and bit-block
-// copies on QImage. Platform coordinates (origin lower left, y up) are turned
+// Drawing, text and bit-block copies on QImage, and the pixels of bitmaps and
+// pointers. The handles and their rules are the layer's shared table
+// (platform/core/gfxhandles.h); this part keeps a QImage per bitmap and per
+// pointer in it. Platform coordinates (origin lower left, y up) are turned
 // into Qt's at this boundary; platform bitmap data is bottom-up.
 //
 // Memory presentation spaces may be used on any thread once the application
@@ -14,76 +16,33 @@
 #include <QStyle>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 
+#include "platform/core/gfxhandles.h"
 #include "platform/pmres.h"
 #include "platform/qt/qtinternal.h"
+
+// What this part keeps per bitmap and per pointer in the shared table.
+struct tw::gfx::BitmapPixels {
+  QImage img;  // Format_RGB32, row 0 at the top
+};
+struct tw::gfx::PointerPixels {
+  QImage img;  // ARGB32
+};
 
 namespace tw::qt {
 namespace {
 
-struct Bitmap {
-  QImage img;  // Format_RGB32, row 0 at the top
-  USHORT bitCount = 24;
-  HPS selectedIn = 0;
-};
-
-struct Device {
-  LONG type = 0;
-  HPS ps = 0;
-};
-
-struct PresSpace {
-  bool window = false;  // a window's PS (WinGetPS, WinBeginPaint)
-  bool paint = false;   // made by WinBeginPaint, ended by WinEndPaint
-  HWND hwnd = 0;        // window PS: its window (0 once the window is gone)
-  HDC hdc = 0;          // memory PS: its device
-  HBITMAP bitmap = 0;   // memory PS: the selected bitmap
-  LONG color = CLR_DEFAULT;
-  LONG backColor = CLR_DEFAULT;
-  LONG backMix = BM_LEAVEALONE;
-  POINTL pos{0, 0};
-  bool hasClip = false;
-  RECTL clip{0, 0, 0, 0};  // platform coordinates (WinBeginPaint's rectangle)
-};
-
-struct Pointer {
-  QImage img;  // ARGB32
-  bool system = false;
-};
-
-struct Objects {
-  std::mutex lock;
-  ULONG next = 0x100;
-  std::unordered_map<ULONG, PresSpace> ps;
-  std::unordered_map<ULONG, Device> dc;
-  std::unordered_map<ULONG, Bitmap> bmp;
-  std::unordered_map<ULONG, Pointer> ptr;
-  std::unordered_map<LONG, HPOINTER> sysPointers;
-};
+using gfx::Bitmap;
+using gfx::MakeOwned;
+using gfx::PresSpace;
+using Objects = gfx::Table;
 
 Objects& objects() {
-  static Objects* o = new Objects;  // never destroyed: other threads may draw at exit
-  return *o;
+  return gfx::Objects();
 }
 
-// A fresh handle for any kind of graphics object (caller holds the lock).
-ULONG NewHandle(Objects& o) {
-  for (;;) {
-    ULONG h = o.next++;
-    if (o.next >= 0x7FFFFFFF) o.next = 0x100;
-    if (!o.ps.count(h) && !o.dc.count(h) && !o.bmp.count(h) && !o.ptr.count(h)) return h;
-  }
-}
-
-PresSpace* FindPS(Objects& o, HPS hps) {
-  auto it = o.ps.find(hps);
-  return it == o.ps.end() ? nullptr : &it->second;
-}
-Bitmap* FindBitmap(Objects& o, HBITMAP hbm) {
-  auto it = o.bmp.find(hbm);
-  return it == o.bmp.end() ? nullptr : &it->second;
-}
+// Starts the toolkit before a presentation space is made.
+[[maybe_unused]] const bool kStarterSet = (gfx::SetToolkitStarter(&StartToolkit), true);
 
 // Where a PS draws: its image, the window to bring up to date, its clip.
 struct Target {
@@ -103,7 +62,8 @@ bool Resolve(Objects& o, const PresSpace& ps, Target* t) {
     t->img = EnsureImage(ps.hwnd);
     t->hwnd = ps.hwnd;
   } else if (ps.bitmap) {
-    if (Bitmap* b = FindBitmap(o, ps.bitmap); b && !b->img.isNull()) t->img = &b->img;
+    if (Bitmap* b = o.FindBitmap(ps.bitmap); b && !b->pixels->img.isNull())
+      t->img = &b->pixels->img;
   }
   if (t->img && ps.hasClip) {
     t->hasClip = true;
@@ -126,10 +86,6 @@ QRgb Fore(const PresSpace& ps) {
 }
 QRgb Back(const PresSpace& ps) {
   return ColorRgb(ps.backColor, true);
-}
-
-bool ValidColor(LONG l) {
-  return (l >= CLR_FALSE && l <= 0xFFFFFF) && l != CLR_ERROR;
 }
 
 const QImage& MeasureDevice() {
@@ -160,12 +116,6 @@ void DrawTextAt(QPainter& p, const Target& t, LONG x, LONG y, const QString& s, 
 QImage FromXpm(const char* const* xpm) {
   if (!xpm) return QImage();
   return QImage(xpm);
-}
-
-HPOINTER AddPointer(Objects& o, QImage img, bool system) {
-  HPOINTER h = NewHandle(o);
-  o.ptr[h] = Pointer{img.convertToFormat(QImage::Format_ARGB32), system};
-  return h;
 }
 
 // The layer's own file icon: a page with a folded corner.
@@ -267,91 +217,35 @@ QRgb ColorRgb(LONG l, bool background) {
 QImage BitmapImage(HBITMAP hbm) {
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  Bitmap* b = FindBitmap(o, hbm);
-  return b ? b->img.copy() : QImage();
+  Bitmap* b = o.FindBitmap(hbm);
+  return b ? b->pixels->img.copy() : QImage();
 }
 
 QImage PointerImage(HPOINTER hptr) {
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  auto it = o.ptr.find(hptr);
-  return it == o.ptr.end() ? QImage() : it->second.img.copy();
+  gfx::Pointer* ptr = o.FindPointer(hptr);
+  return ptr ? ptr->pixels->img.copy() : QImage();
 }
 
 void ForgetWindowGraphics(HWND hwnd) {
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  for (auto& [h, ps] : o.ps)
-    if (ps.window && ps.hwnd == hwnd) ps.hwnd = 0;
+  o.ForgetWindow(hwnd);
 }
 
 }  // namespace tw::qt
 
 using namespace tw::qt;
+namespace gfx = tw::gfx;
 
-// ---- Window painting --------------------------------------------------------------------
-
-HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
-  StartToolkit();
-  RECTL r{0, 0, 0, 0};
-  tw::core::TakeUpdateRect(hwnd, &r);
-  if (prclPaint) *prclPaint = r;
-  if (!tw::core::IsGuiThread() || !WinIsWindow(0, hwnd)) return 0;
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = hps ? FindPS(o, hps) : nullptr;
-  if (ps && !(ps->window && ps->hwnd == hwnd)) return 0;
-  if (!ps) {
-    hps = NewHandle(o);
-    ps = &o.ps[hps];
-    ps->window = true;
-    ps->paint = true;
-    ps->hwnd = hwnd;
-  }
-  ps->hasClip = true;
-  ps->clip = r;
-  return hps;
-}
-
-BOOL WinEndPaint(HPS hps) {
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
-  if (!ps || !ps->window) return FALSE;
-  if (ps->paint) {
-    o.ps.erase(hps);
-  } else {
-    ps->hasClip = false;
-  }
-  return TRUE;
-}
-
-HPS WinGetPS(HWND hwnd) {
-  if (!tw::core::IsGuiThread() || hwnd == HWND_DESKTOP || !WinIsWindow(0, hwnd)) return 0;
-  StartToolkit();
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  HPS hps = NewHandle(o);
-  PresSpace& ps = o.ps[hps];
-  ps.window = true;
-  ps.hwnd = hwnd;
-  return hps;
-}
-
-BOOL WinReleasePS(HPS hps) {
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
-  if (!ps || !ps->window || ps->paint) return FALSE;
-  o.ps.erase(hps);
-  return TRUE;
-}
+// ---- Rectangles, bitmaps and formatted text ---------------------------------------------
 
 BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
-  if (!prcl || !ValidColor(lColor)) return FALSE;
+  if (!prcl || !gfx::ValidColor(lColor)) return FALSE;
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
+  PresSpace* ps = o.FindPS(hps);
   Target t;
   if (!ps || !Resolve(o, *ps, &t)) return FALSE;
   if (!t.img) return TRUE;
@@ -372,12 +266,12 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* 
   if (!pptlDst) return FALSE;
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hpsDst);
-  Bitmap* b = FindBitmap(o, hbm);
+  PresSpace* ps = o.FindPS(hpsDst);
+  Bitmap* b = o.FindBitmap(hbm);
   Target t;
   if (!ps || !b || !Resolve(o, *ps, &t)) return FALSE;
   if (!t.img) return TRUE;
-  const QImage& src = b->img;
+  const QImage& src = b->pixels->img;
   RECTL whole{0, 0, src.width(), src.height()};
   RECTL s = pwrcSrc ? *pwrcSrc : whole;
   // Only the part of the source inside the bitmap is drawn.
@@ -414,7 +308,7 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   if (cchText < 0) cchText = static_cast<LONG>(strlen(lpchText));
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
+  PresSpace* ps = o.FindPS(hps);
   Target t;
   if (!ps || !Resolve(o, *ps, &t)) return 0;
   if (flCmd & DT_TEXTATTRS) {
@@ -474,104 +368,13 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
   return consumed;
 }
 
-// ---- Devices and presentation spaces ----------------------------------------------------
-
-HDC DevOpenDC(HAB, LONG lType, PCSZ, LONG, PDEVOPENDATA, HDC) {
-  if (lType != OD_MEMORY) return 0;
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  HDC h = NewHandle(o);
-  o.dc[h].type = lType;
-  return h;
-}
-
-HPS DevCloseDC(HDC hdc) {
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  auto it = o.dc.find(hdc);
-  if (it == o.dc.end()) return DEV_ERROR;
-  if (PresSpace* ps = FindPS(o, it->second.ps)) ps->hdc = 0;
-  o.dc.erase(it);
-  return DEV_OK;
-}
-
-HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
-  (void)psizlSize;
-  StartToolkit();
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  Device* dev = nullptr;
-  if (hdc) {
-    auto it = o.dc.find(hdc);
-    if (it == o.dc.end() || it->second.ps) return 0;  // one PS per device
-    dev = &it->second;
-  } else if (flOptions & GPIA_ASSOC) {
-    return 0;
-  }
-  HPS h = NewHandle(o);
-  o.ps[h].hdc = hdc;
-  if (dev) dev->ps = h;
-  return h;
-}
-
-BOOL GpiDestroyPS(HPS hps) {
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
-  if (!ps || ps->window) return FALSE;
-  if (Bitmap* b = FindBitmap(o, ps->bitmap)) b->selectedIn = 0;
-  if (auto it = o.dc.find(ps->hdc); it != o.dc.end()) it->second.ps = 0;
-  o.ps.erase(hps);
-  return TRUE;
-}
-
-BOOL GpiSetColor(HPS hps, LONG lColor) {
-  if (!ValidColor(lColor)) return FALSE;
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
-  if (!ps) return FALSE;
-  ps->color = lColor;
-  return TRUE;
-}
-
-BOOL GpiSetBackColor(HPS hps, LONG lColor) {
-  if (!ValidColor(lColor)) return FALSE;
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
-  if (!ps) return FALSE;
-  ps->backColor = lColor;
-  return TRUE;
-}
-
-BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
-  if (lMixMode != BM_DEFAULT && lMixMode != BM_OR && lMixMode != BM_OVERPAINT &&
-      lMixMode != BM_LEAVEALONE)
-    return FALSE;
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
-  if (!ps) return FALSE;
-  ps->backMix = lMixMode == BM_DEFAULT ? BM_LEAVEALONE : lMixMode;
-  return TRUE;
-}
-
-BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
-  if (!pptlPoint) return FALSE;
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
-  if (!ps) return FALSE;
-  ps->pos = *pptlPoint;
-  return TRUE;
-}
+// ---- Lines, text and pixels ---------------------------------------------------------------
 
 LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
   if (!pptlEndPoint) return GPI_ERROR;
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
+  PresSpace* ps = o.FindPS(hps);
   Target t;
   if (!ps || !Resolve(o, *ps, &t)) return GPI_ERROR;
   POINTL a = ps->pos, b = *pptlEndPoint;
@@ -594,7 +397,7 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
   if (!pptlStart || lCount < 0 || (lCount > 0 && !pchString) || !HaveFonts()) return GPI_ERROR;
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
+  PresSpace* ps = o.FindPS(hps);
   Target t;
   if (!ps || !Resolve(o, *ps, &t)) return GPI_ERROR;
   QString text = Utf8(pchString, lCount);
@@ -645,7 +448,7 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINT
   {
     Objects& o = objects();
     std::lock_guard g(o.lock);
-    if (!FindPS(o, hps)) return FALSE;
+    if (!o.FindPS(hps)) return FALSE;
   }
   QFontMetrics fm = Metrics();
   LONG w = fm.horizontalAdvance(Utf8(pchString, lCount1));
@@ -659,7 +462,7 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
   if (!pptlPoint) return CLR_ERROR;
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
+  PresSpace* ps = o.FindPS(hps);
   Target t;
   if (!ps || !Resolve(o, *ps, &t) || !t.img) return CLR_ERROR;
   QPoint q = ToQtPixel(pptlPoint->x, pptlPoint->y, t.height());
@@ -671,11 +474,9 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
 
 HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData,
                         PBITMAPINFO2 pbmiInfoTable) {
-  if (!pbmpNew || pbmpNew->cbFix < 16) return 0;
+  if (!gfx::ValidBitmapHeader(pbmpNew)) return 0;
   const ULONG cx = pbmpNew->cx, cy = pbmpNew->cy;
   const USHORT bits = pbmpNew->cBitCount;
-  if (cx == 0 || cy == 0 || cx > 16384 || cy > 16384 || pbmpNew->cPlanes != 1) return 0;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return 0;
   QImage img(static_cast<int>(cx), static_cast<int>(cy), QImage::Format_RGB32);
   if (img.isNull()) return 0;
   img.fill(Qt::black);
@@ -708,38 +509,8 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PB
   }
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  if (hps && !FindPS(o, hps)) return 0;
-  HBITMAP h = NewHandle(o);
-  Bitmap& b = o.bmp[h];
-  b.img = std::move(img);
-  b.bitCount = bits;
-  return h;
-}
-
-HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  PresSpace* ps = FindPS(o, hps);
-  if (!ps || ps->window) return HBM_ERROR;
-  Bitmap* b = nullptr;
-  if (hbm) {
-    b = FindBitmap(o, hbm);
-    if (!b || (b->selectedIn && b->selectedIn != hps)) return HBM_ERROR;
-  }
-  HBITMAP old = ps->bitmap;
-  if (Bitmap* ob = FindBitmap(o, old)) ob->selectedIn = 0;
-  ps->bitmap = hbm;
-  if (b) b->selectedIn = hps;
-  return old;
-}
-
-BOOL GpiDeleteBitmap(HBITMAP hbm) {
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  Bitmap* b = FindBitmap(o, hbm);
-  if (!b || b->selectedIn) return FALSE;  // still selected into a PS
-  o.bmp.erase(hbm);
-  return TRUE;
+  return o.AddBitmap(hps, static_cast<LONG>(cx), static_cast<LONG>(cy), bits,
+                     MakeOwned<gfx::BitmapPixels>(std::move(img)));
 }
 
 HBITMAP GpiLoadBitmap(HPS hps, HMODULE, ULONG idBitmap, LONG lWidth, LONG lHeight) {
@@ -761,27 +532,8 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE, ULONG idBitmap, LONG lWidth, LONG lHeigh
     img = img.scaled(lWidth, lHeight);
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  if (hps && !FindPS(o, hps)) return 0;
-  HBITMAP h = NewHandle(o);
-  o.bmp[h].img = std::move(img);
-  o.bmp[h].bitCount = 24;
-  return h;
-}
-
-BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
-  if (!pbmpData || pbmpData->cbFix < 16) return FALSE;
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  Bitmap* b = FindBitmap(o, hbm);
-  if (!b) return FALSE;
-  BITMAPINFOHEADER2 h{};
-  h.cbFix = pbmpData->cbFix;
-  h.cx = static_cast<ULONG>(b->img.width());
-  h.cy = static_cast<ULONG>(b->img.height());
-  h.cPlanes = 1;
-  h.cBitCount = b->bitCount;
-  memcpy(pbmpData, &h, std::min<size_t>(pbmpData->cbFix, sizeof h));
-  return TRUE;
+  return o.AddBitmap(hps, img.width(), img.height(), 24,
+                     MakeOwned<gfx::BitmapPixels>(std::move(img)));
 }
 
 LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LONG lRop,
@@ -794,8 +546,8 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
   if (needSource && lCount < 3) return GPI_ERROR;
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  PresSpace* tps = FindPS(o, hpsTarget);
-  PresSpace* sps = needSource ? FindPS(o, hpsSource) : nullptr;
+  PresSpace* tps = o.FindPS(hpsTarget);
+  PresSpace* sps = needSource ? o.FindPS(hpsSource) : nullptr;
   Target t, s;
   if (!tps || !Resolve(o, *tps, &t)) return GPI_ERROR;
   if (needSource && (!sps || !Resolve(o, *sps, &s))) return GPI_ERROR;
@@ -865,39 +617,15 @@ HPOINTER WinLoadPointer(HWND, HMODULE, ULONG idres) {
   if (!xpm) xpm = TwFindBitmap(idres);
   QImage img = FromXpm(xpm);
   if (img.isNull()) return 0;
+  auto pixels = MakeOwned<gfx::PointerPixels>(img.convertToFormat(QImage::Format_ARGB32));
   Objects& o = objects();
   std::lock_guard g(o.lock);
-  return AddPointer(o, img, false);
-}
-
-BOOL WinDestroyPointer(HPOINTER hptr) {
-  Objects& o = objects();
-  std::lock_guard g(o.lock);
-  auto it = o.ptr.find(hptr);
-  if (it == o.ptr.end() || it->second.system) return FALSE;
-  o.ptr.erase(it);
-  return TRUE;
+  return o.AddPointer(std::move(pixels));
 }
 
 HPOINTER WinQuerySysPointer(HWND, LONG iptr, BOOL) {
-  switch (iptr) {
-    case SPTR_ARROW:
-    case SPTR_TEXT:
-    case SPTR_WAIT:
-    case SPTR_FILE:
-    case SPTR_FOLDER:
-    case SPTR_APPICON: break;
-    default: return 0;
-  }
-  Objects& o = objects();
-  {
-    std::lock_guard g(o.lock);
-    if (auto it = o.sysPointers.find(iptr); it != o.sysPointers.end()) return it->second;
-  }
-  QImage img = SystemPointerImage(iptr);
-  std::lock_guard g(o.lock);
-  if (auto it = o.sysPointers.find(iptr); it != o.sysPointers.end()) return it->second;
-  HPOINTER h = AddPointer(o, img, true);
-  o.sysPointers[iptr] = h;
-  return h;
+  return objects().SystemPointer(iptr, [iptr] {
+    return MakeOwned<gfx::PointerPixels>(
+        SystemPointerImage(iptr).convertToFormat(QImage::Format_ARGB32));
+  });
 }
