@@ -86,6 +86,8 @@ void LookAround(ULONG_PTR) {
 }
 
 TEST(Threads, ReusedThreadStartsFresh) {
+  first.done = false;
+  second.done = false;
   TID tid1 = 0, tid2 = 0;
   ASSERT_EQ(DosCreateThread(&tid1, LeaveEverything, 0, 0, 8192), NO_ERROR);
   ASSERT_TRUE(WaitFor([] { return first.done.load(); }));
@@ -129,6 +131,7 @@ void Busy(ULONG_PTR) {
 
 TEST(Threads, WorkBeyondTheIdleThreadsRunsAtOnce) {
   constexpr int kAtOnce = 12;
+  g_finished = 0;
   std::set<TID> tids;
   for (int round = 1; round <= 2; round++) {
     g_release = false;
