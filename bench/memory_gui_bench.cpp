@@ -1,19 +1,25 @@
 // Resident memory on a real X server (a private Xvfb), each figure in a
 // process of its own: the control window idle, with 10,000 songs queued,
-// and after the Open dialog was shown and closed once, beside a minimal Qt
-// Widgets window that draws one line of text. Reported in MiB, with each
-// figure's excess over the minimal window (the goal after the dialog is at
-// most 6 MiB).
+// and after the Open dialog was used once (it lists a folder of songs and
+// one is chosen and queued), beside a minimal Qt Widgets window that draws
+// one line of text. Reported in MiB, with each figure's excess over the
+// minimal window (the goal after the dialog is at most 6 MiB). Every child
+// runs with the same fresh home, so that no saved dialog state or profile
+// of the user's changes the figures.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,6 +27,7 @@
 #include "bench/xvfb.h"
 #include "display/infozone.h"
 #include "platform/core/filedlg.h"
+#include "platform/dos/paths.h"
 #include "queue/handlecmd.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -30,6 +37,7 @@ namespace {
 
 const char* g_self = nullptr;
 int g_reportFd = -1;
+constexpr int kSongs = 40, kFolders = 3, kEntries = kSongs + kFolders;
 
 double RssMiB() {
   std::ifstream in("/proc/self/status");
@@ -68,6 +76,13 @@ int RunTunewell(const char* role) {
   swpWinPos.x = 100;
   swpWinPos.y = 300;
   pfnPlayerThread = FreeStart;
+  // A player for the songs, and the folder of songs as the remembered one.
+  static PROG_DATA player{};
+  player.pszPlayer = const_cast<PSZ>("mpg123");
+  player.pszExtentions = const_cast<PSZ>("*.MP3;*.MP2;*.OGG;*.FLAC;");
+  PlayersInfo = &player;
+  std::string strHere = tw::dos::HostToDrive(std::filesystem::current_path().string()) + "\\";
+  SetOptionString(&GenOptions.pszDefaultPath, strHere.c_str());
   HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, fnTunewell, 0, DLG_TUNEWELL, nullptr);
   RunFor(hab, 500);
   if (strcmp(role, "queued") == 0) {
@@ -77,14 +92,28 @@ int RunTunewell(const char* role) {
       HandleCmd(hwnd, MPFROMP(f.c_str()), CMD_APPEND);
     }
   } else if (strcmp(role, "opened") == 0) {
-    // The real dialog, closed by a timer once it shows.
-    QTimer close;
-    QObject::connect(&close, &QTimer::timeout, [] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->inherits("QFileDialog")) w->close();
+    // The real dialog in the folder of songs (the current directory): once
+    // it has listed the folder, a song is chosen and the dialog accepted.
+    QTimer choose;
+    int cTries = 0;
+    bool fChosen = false;
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (!d || !d->isVisible()) continue;
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* view = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (!edit || !view) return;
+        if (view->model()->rowCount(view->rootIndex()) < kEntries && ++cTries < 100) return;
+        choose.stop();
+        edit->setText(QStringLiteral("07 - A song with a longer title.mp3"));
+        fChosen = true;
+        QMetaObject::invokeMethod(d, "accept");
+      }
     });
-    close.start(300);
+    choose.start(100);
     OpenFile(hwnd, CMD_NEWSONG);
+    if (!fChosen) _exit(1);
   }
   RunFor(hab, 1000);
   Report();
@@ -145,8 +174,31 @@ int main(int argc, char** argv) {
     if (strcmp(argv[2], "minimal") == 0) return RunMinimal(argc, argv);
     return RunTunewell(argv[2]);
   }
+  // The fresh home, and in it the folder of songs the children work in.
+  char szTmpl[] = "/tmp/tw-membench-XXXXXX";
+  if (!mkdtemp(szTmpl)) return 1;
+  const std::filesystem::path root(szTmpl);
+  std::filesystem::create_directories(root / "home/.config");
+  std::filesystem::create_directories(root / "run");
+  std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+  const std::filesystem::path music = root / "home/music";
+  for (int i = 0; i < kFolders; i++)
+    std::filesystem::create_directories(music / ("album " + std::to_string(i)));
+  for (int i = 0; i < kSongs; i++) {
+    char szName[64];
+    snprintf(szName, sizeof szName, "%02d - A song with a longer title.mp3", i);
+    std::ofstream(music / szName) << "ID3";
+  }
+  setenv("HOME", (root / "home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  std::error_code ec;
+  std::filesystem::current_path(music, ec);
+
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(root, ec);
   return 0;
 }
