@@ -3,17 +3,35 @@
 // loop keeps running. Patterns match in any case; "*.EXE" lists the files
 // the user may run. Paths go in and out in drive form.
 // Not done: the drive list, extended-attribute types, dialog procedures.
+//
+// Memory: what the dialog loads stays with the process after it closes, so
+// it loads little. Its icons are the style's, its type names come from the
+// file names (no MIME database), and what it cached is given back once it
+// is gone.
 #include "platform/core/filedlg.h"
 
+#include <malloc.h>
+
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPixmapCache>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/dos/paths.h"
 #include "platform/qt/qtinternal.h"
@@ -35,14 +53,144 @@ class ProgramsOnly : public QSortFilterProxyModel {
   }
 };
 
+// The style's folder and file icons, and types named by the file names
+// ("mp3 File"). The dialog's file-information thread calls it: everything
+// it hands out is made beforehand, on the GUI thread.
+class PlainIcons : public QAbstractFileIconProvider {
+ public:
+  PlainIcons() {
+    QStyle* st = QApplication::style();
+    folder_ = st->standardIcon(QStyle::SP_DirIcon);
+    file_ = st->standardIcon(QStyle::SP_FileIcon);
+    drive_ = st->standardIcon(QStyle::SP_DriveHDIcon);
+    computer_ = st->standardIcon(QStyle::SP_ComputerIcon);
+  }
+  QIcon icon(IconType type) const override {
+    switch (type) {
+      case Computer: return computer_;
+      case Drive: return drive_;
+      case Folder:
+      case Desktop:
+      case Trashcan:
+      case Network: return folder_;
+      case File: break;
+    }
+    return file_;
+  }
+  QIcon icon(const QFileInfo& fi) const override {
+    if (fi.isRoot()) return drive_;
+    return fi.isDir() ? folder_ : file_;
+  }
+  QString type(const QFileInfo& fi) const override {
+    if (fi.isRoot()) return QStringLiteral("Drive");
+    if (fi.isDir()) return QStringLiteral("Folder");
+    if (!fi.suffix().isEmpty()) return fi.suffix() + QStringLiteral(" File");
+    return QStringLiteral("File");
+  }
+
+ private:
+  QIcon folder_, file_, drive_, computer_;
+};
+
+// The widths the size, type and date columns need for what they can show
+// (the longest month, the widest size, the types of the listed patterns),
+// and the least width wanted for the name.
+struct ColumnWidths {
+  int cxName = 0, cxSize = 0, cxType = 0, cxDate = 0;
+  int Total() const { return cxName + cxSize + cxType + cxDate; }
+};
+
+ColumnWidths WantedColumns(QTreeView* tree, const std::vector<std::string>& patterns) {
+  QHeaderView* header = tree->header();
+  const QFontMetrics fm(tree->font());
+  // Headers are measured in bold: a highlighted section is drawn so.
+  QFont fontHeader = header->font();
+  fontHeader.setBold(true);
+  const QFontMetrics fmHeader(fontHeader);
+  QStyle* st = tree->style();
+  const int pad = 2 * (st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                       st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+  auto wide = [&](int col, const QStringList& samples) {
+    int cx = fmHeader.horizontalAdvance(tree->model()->headerData(col, Qt::Horizontal).toString()) +
+             st->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    for (const QString& s : samples) cx = std::max(cx, fm.horizontalAdvance(s));
+    return cx + pad;
+  };
+  const QLocale loc;
+  QStringList dates, types{QStringLiteral("Folder"), QStringLiteral("M3U8 File")};
+  for (int m = 1; m <= 12; ++m)
+    dates << loc.toString(QDateTime(QDate(2028, m, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+  for (const std::string& p : patterns)
+    if (p.size() > 2 && p.compare(0, 2, "*.") == 0)
+      types << QString::fromStdString(p.substr(2)).toUpper() + QStringLiteral(" File");
+  ColumnWidths c;
+  c.cxName = fm.horizontalAdvance(QLatin1Char('x')) * 36;
+  c.cxSize = wide(1, {loc.formattedDataSize(1023LL * 1024 * 1024 + 1000 * 1024)});
+  c.cxType = wide(2, types);
+  c.cxDate = wide(3, dates);
+  return c;
+}
+
+int ScreenWidth(QWidget& w) {
+  return w.screen() ? w.screen()->availableGeometry().width() : 1024;
+}
+
+// Before the dialog shows: wide enough for the columns, within the screen.
+// The places beside the list and the margins take about 160 pixels; once
+// shown, FitColumns corrects the width to what the list really got.
+void SizeForColumns(QFileDialog& dlg, const ColumnWidths& c) {
+  int cx = std::min(std::max(dlg.width(), c.Total() + 160), ScreenWidth(dlg) * 9 / 10);
+  int cyScreen = dlg.screen() ? dlg.screen()->availableGeometry().height() : 768;
+  int cy = std::min(std::max(dlg.height(), cx * 2 / 3), cyScreen * 9 / 10);
+  dlg.resize(cx, cy);
+}
+
+// Once shown: size, type and date as wide as they need; the name takes the
+// rest, and whatever the list gains or loses later (a scroll bar, the user
+// making the dialog larger).
+void FitColumns(QFileDialog& dlg, QTreeView* tree, const ColumnWidths& c) {
+  int cxView = tree->viewport()->width();
+  if (cxView < c.Total())
+    dlg.resize(std::min(dlg.width() + c.Total() - cxView, ScreenWidth(dlg) * 9 / 10), dlg.height());
+  QHeaderView* header = tree->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->resizeSection(1, c.cxSize);
+  header->resizeSection(2, c.cxType);
+  header->resizeSection(3, c.cxDate);
+}
+
+// Qt keeps the dialog's header in the settings all its programs share:
+// leave it there as plain widths.
+void UnfitColumns(QTreeView* tree) {
+  QHeaderView* header = tree->header();
+  header->setSectionResizeMode(0, QHeaderView::Interactive);
+  header->setStretchLastSection(true);
+}
+
+// Gives back what the dialog left cached once it is gone: icon pixmaps and
+// free heap pages.
+struct GiveBack {
+  GiveBack() = default;
+  GiveBack(const GiveBack&) = delete;
+  GiveBack& operator=(const GiveBack&) = delete;
+  ~GiveBack() {
+    QPixmapCache::clear();
+    malloc_trim(0);
+  }
+};
+
 bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
   StartToolkit();
   if (!QApplication::instance()) return false;
   QWidget* owner = nullptr;
   if (QWidget* w = WidgetOf(req.hwndOwner)) owner = w->window();
+  GiveBack giveBack;  // runs after the dialog and its icons are gone
+  PlainIcons icons;   // outlives the dialog that uses it
   QFileDialog dlg(owner);
   dlg.setObjectName(QStringLiteral("twFileDialog"));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setIconProvider(&icons);
   bool fSave = (req.fl & FDS_SAVEAS_DIALOG) != 0;
   dlg.setAcceptMode(fSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(fSave                        ? QFileDialog::AnyFile
@@ -94,22 +242,31 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
     }
   }
 
+  auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ColumnWidths columns;
+  if (tree) {
+    columns = WantedColumns(tree, req.patterns);
+    SizeForColumns(dlg, columns);
+  }
   bool fDone = false;
   QObject::connect(&dlg, &QDialog::finished, [&fDone] {
     fDone = true;
     WinPostMsg(0, WM_NULL, nullptr, nullptr);  // lets WinGetMsg return
   });
   dlg.open();
+  if (tree) FitColumns(dlg, tree, columns);
   QMSG qmsg;
   while (!fDone) {
     if (!WinGetMsg(0, &qmsg, 0, 0, 0)) {
       dlg.close();
+      if (tree) UnfitColumns(tree);
       WinPostMsg(0, WM_QUIT, qmsg.mp1, qmsg.mp2);  // the outer loop ends too
       ans->fOk = false;
       return true;
     }
     WinDispatchMsg(0, &qmsg);
   }
+  if (tree) UnfitColumns(tree);
   ans->fOk = dlg.result() == QDialog::Accepted;
   if (!ans->fOk) return true;
   QStringList chosen = strFolder.isEmpty() ? dlg.selectedFiles() : QStringList{strFolder};
@@ -120,7 +277,13 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
 }
 
 struct Registrar {
-  Registrar() { setFileDialogShower(ShowFileDialog); }
+  Registrar() {
+    setFileDialogShower(ShowFileDialog);
+    // The dialog's name patterns are the only regular expressions here:
+    // compiling them to machine code costs more memory than it saves time.
+    // Set before any thread starts, and only when the user has not chosen.
+    setenv("QT_ENABLE_REGEXP_JIT", "0", 0);
+  }
 } g_registrar;
 
 }  // namespace

@@ -3,9 +3,12 @@
 // program's timers tick while it is open.
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -40,6 +43,16 @@ std::vector<std::string> Listed(QFileDialog* d) {
     v.push_back(m->index(r, 0, view->rootIndex()).data().toString().toStdString());
   std::sort(v.begin(), v.end());
   return v;
+}
+
+// The detail list, once every row has its type (the sizes come with it).
+QTreeView* FilledTree(QFileDialog* d) {
+  auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!tree) return nullptr;
+  QAbstractItemModel* m = tree->model();
+  for (int r = 0; r < m->rowCount(tree->rootIndex()); ++r)
+    if (m->index(r, 2, tree->rootIndex()).data().toString().isEmpty()) return nullptr;
+  return tree;
 }
 
 class FileDlg : public ::testing::Test {
@@ -157,6 +170,47 @@ TEST_F(FileDlg, ProgramPatternListsRunnableFiles) {
   });
   EXPECT_EQ(listed, (std::vector<std::string>{"mpg123", "sub"}));
   EXPECT_EQ(fd.lReturn, DID_CANCEL);
+}
+
+// At the size it opens with, the list shows every column whole: each is as
+// wide as its header and what its rows show, and none reaches past the list.
+TEST_F(FileDlg, ColumnsAreReadableAtTheOpeningSize) {
+  twtest::WriteFile(tmp.File("01 - a song with quite a long title.mp3"), "x");
+  FILEDLG fd{};
+  fd.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+  strcpy(fd.szFullFile, "*");
+  struct Column {
+    int cx, cxHeader, cxContents;
+  };
+  std::vector<Column> columns;
+  int cxView = 0, xEnd = 0;
+  bool fOnScreen = false;
+  Run(
+      &fd, 6,
+      [&](QFileDialog* d) {
+        QTreeView* tree = FilledTree(d);
+        ASSERT_NE(tree, nullptr);
+        QHeaderView* header = tree->header();
+        QAbstractItemView* view = tree;  // what the rows need: public here
+        for (int c = 0; c < header->count(); ++c)
+          columns.push_back(
+              {header->sectionSize(c), header->sectionSizeHint(c), view->sizeHintForColumn(c)});
+        cxView = tree->viewport()->width();
+        xEnd = header->sectionViewportPosition(header->count() - 1) +
+               header->sectionSize(header->count() - 1);
+        fOnScreen = d->screen()->availableGeometry().contains(d->geometry());
+        d->reject();
+      },
+      [] { return OpenDialog() && FilledTree(OpenDialog()); });
+  ASSERT_EQ(columns.size(), 4u);  // name, size, type, date
+  for (size_t c = 0; c < columns.size(); ++c) {
+    EXPECT_GE(columns[c].cx, columns[c].cxContents) << "column " << c;
+    if (c > 0) {
+      EXPECT_GE(columns[c].cx, columns[c].cxHeader) << "column " << c;
+    }
+  }
+  EXPECT_LE(xEnd, cxView);
+  EXPECT_TRUE(fOnScreen);
 }
 
 }  // namespace
