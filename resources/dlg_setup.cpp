@@ -1,5 +1,8 @@
 // Templates of the setup notebook: the notebook dialog 500 with its OK
 // button, the General page 600 and the About page 816 (dialog units).
+// The two mixer labels and "by" are two units taller than the line they sit
+// on, around the same middle, so the dialog font's descenders fit; "Bitmaped
+// Background" starts two units further left and is wider, so it fits.
 #include <iterator>
 
 #include "platform/os2.h"
@@ -30,10 +33,10 @@ const TWDLGITEM aNotebook[] = {
 const TWDLGITEM aGeneral[] = {
     {WC_STATIC, "General Tunewell Settings", ID_GENERALBOX, 0, 0, 188, 149, WS_GROUP | SS_GROUPBOX},
     {WC_STATIC, "External Mixer", ID_MIXERBOX, 5, 98, 179, 45, kGroup},
-    {WC_STATIC, "Mixer Executable", IDT_MIXEREXE, 9, 130, 131, 6, kLabel},
+    {WC_STATIC, "Mixer Executable", IDT_MIXEREXE, 9, 129, 131, 8, kLabel},
     {WC_ENTRYFIELD, "", IDE_MIXEREXE, 10, 120, 133, 8, kEntry},
     {WC_BUTTON, "Find", IDB_FINDMIXER, 149, 117, 32, 13, kPush},
-    {WC_STATIC, "Mixer Window List Entry ", IDT_MIXERTASK, 9, 112, 89, 6, kLabel},
+    {WC_STATIC, "Mixer Window List Entry ", IDT_MIXERTASK, 9, 111, 89, 8, kLabel},
     {WC_ENTRYFIELD, "", IDE_MIXERTASK, 10, 102, 133, 8, kEntry},
     {WC_BUTTON, "Tasks", IDB_TASKS, 149, 100, 32, 13, kPush},
     {WC_STATIC, "Song Queuing Options", ID_QUEUINGBOX, 5, 50, 87, 47, kGroup},
@@ -56,7 +59,7 @@ const TWDLGITEM aGeneral[] = {
 const TWDLGITEM aAbout[] = {
     {WC_STATIC, "Tunewell", IDT_PRODUCT, 40, 124, 138, 16, kCentred, "20.Helv", nullptr, kRed},
     {WC_STATIC, "Version 0.91 Beta", IDT_VERSION, 41, 105, 136, 13, kCentred, "15.Helv"},
-    {WC_STATIC, "by", IDT_BY, 10, 88, 203, 8, kCentred, "12.Helv"},
+    {WC_STATIC, "by", IDT_BY, 10, 87, 203, 10, kCentred, "12.Helv"},
     {WC_STATIC, "The Tunewell developers", IDT_CREDIT, 16, 64, 192, 20, kCentred, "20.Helv",
      nullptr, kViolet},
     {WC_STATIC, "#807", IDS_SPEAKERRIGHT, 21, 125, 20, 16, kBitmap},

@@ -71,6 +71,12 @@ TEST(DialogFit, EveryLabelFitsItsControl) {
         }
         if (text.isEmpty()) continue;
         EXPECT_LE(need, w->width()) << "\"" << text.toStdString() << "\" is cut off";
+        // A one-line text is centred up and down in its font's height: a
+        // static lower than that loses its descenders.
+        if (qobject_cast<QLabel*>(w)) {
+          EXPECT_LE(w->fontMetrics().height(), w->height() + 1)
+              << "\"" << text.toStdString() << "\" is cut off at the bottom";
+        }
       }
       WinDestroyWindow(dlg);
     }
