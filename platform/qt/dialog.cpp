@@ -183,7 +183,7 @@ QPixmap ResourcePixmap(const std::string& text, bool pointer) {
   ULONG id = static_cast<ULONG>(strtoul(text.c_str() + 1, nullptr, 10));
   const char* const* xpm = pointer ? TwFindPointer(id) : TwFindBitmap(id);
   if (!xpm && pointer) xpm = TwFindBitmap(id);
-  return xpm ? QPixmap(xpm) : QPixmap();
+  return xpm ? QPixmap::fromImage(DecodeXpm(xpm)) : QPixmap();
 }
 
 QString ControlText(const std::string& text) {

@@ -114,8 +114,7 @@ void DrawTextAt(QPainter& p, const Target& t, LONG x, LONG y, const QString& s, 
 }
 
 QImage FromXpm(const char* const* xpm) {
-  if (!xpm) return QImage();
-  return QImage(xpm);
+  return DecodeXpm(xpm);
 }
 
 // The layer's own file icon: a page with a folded corner.

@@ -109,6 +109,9 @@ QImage GrabWindow(HWND hwnd);
 // One pixel of GrabWindow's image at platform coordinates (x, y).
 QRgb GrabPixel(const QImage& grab, LONG x, LONG y);
 
+// XPM text as an image, read as the toolkit reads it (null for none).
+QImage DecodeXpm(const char* const* xpm);
+
 // A bitmap's or pointer's pixels (Qt orientation), or a null image.
 QImage BitmapImage(HBITMAP hbm);
 QImage PointerImage(HPOINTER hptr);
