@@ -22,6 +22,7 @@
 #define CY_MINIVIEW 74
 #define CY_VIEWDIFF (CY_FULLVIEW - CY_MINIVIEW)  // 36
 #define BORDER 3                                 // the dialog border, in pixels
+#define MEDIA_DELAY_MS 50  // from loading the window to offering the media controls
 
 // The buttons the mini view hides, in the order they are hidden and shown.
 static const ULONG aulViewButtons[] = {IDB_NEXT,  IDB_STOP,   IDB_PLAY,      IDB_PREVIOUS,
@@ -221,9 +222,17 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (GenOptions.fMiniView == 1)
         WinSendMsg(hwndPopup, MM_SETITEMATTR, MPFROM2SHORT(IDM_MINIVIEW, FALSE),
                    MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
-      OpenMedia(hwnd);
+      WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, TID_OPENMEDIA, MEDIA_DELAY_MS);
       break;
     }
+
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) == TID_OPENMEDIA) {
+        WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, TID_OPENMEDIA);
+        OpenMedia(hwnd);
+        return 0;
+      }
+      break;
 
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
@@ -280,6 +289,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DM_DROP: DropFiles(hwnd, static_cast<PDRAGINFO>(PVOIDFROMMP(mp1))); break;
 
     case WM_CLOSE:
+      WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, TID_OPENMEDIA);
       WinMediaClose();
       WinQueryWindowPos(hwnd, &swpWinPos);
       PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &swpWinPos, sizeof(SWP));

@@ -70,6 +70,10 @@
 #define IDM_CONTROLS 100  // popup submenu "Controls"
 #define IDM_MINIVIEW 213
 #define IDM_MINIMIZE 310
+// Timer of the control window: the desktop's media controls open once the
+// window has been painted, not before (the session bus is not asked while
+// the user waits for the window).
+#define TID_OPENMEDIA 1
 
 // ---- Players page, dialog DLG_PLAYERS (201-223) -------------------------------------
 #define IDG_PLAYERDETAILS 201  // group box "Selected Player Settings"

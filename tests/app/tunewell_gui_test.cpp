@@ -415,11 +415,14 @@ TEST_F(Tunewell, InfoZoneDescribesWhatItShows) {
 // The desktop's requests through the control window: the transport commands
 // reach the controller as the buttons' do, Raise brings the panel back from
 // the task list in its view, the loop option is set and saved, Quit closes.
+// The controls are offered only once the window is up, not while it loads.
 TEST_F(Tunewell, DesktopMediaRequestsActAsTheButtons) {
   tw::media::setMediaBus(std::make_unique<TestBus>());
   GenOptions.fMiniView = TRUE;
-  Load();
-  ASSERT_TRUE(tw::media::IsOpen());
+  ControlWindow::Load(DLG_TUNEWELL);
+  EXPECT_FALSE(tw::media::IsOpen());
+  g_next = WinSubclassWindow(hwnd, RecordingProc);
+  ASSERT_TRUE(twtest::PumpUntil(pm.hab, [] { return tw::media::IsOpen(); }));
   EmptyQueue(hwnd);
   EXPECT_EQ(tw::media::Current().identity, "Tunewell");
   EXPECT_EQ(tw::media::Current().mimeTypes.front(), "audio/mpeg");
