@@ -430,8 +430,8 @@ HMQ WinCreateMsgQueue(HAB, LONG) {
     q->gui = gui;
   }
   be.messageQueueCreated(gui);
-  // Other copies of the program reach this process's windows from now on.
-  if (gui) StartWindowChannel();
+  // The window channel opens with the first window (WinCreateWindow): a
+  // copy that only hands a file over never opens it.
   if (gui) StartStopSignals();
   return q->hmq;
 }

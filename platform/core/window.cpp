@@ -127,6 +127,14 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   if (!pszClass) return 0;
   if (!hwndParent) hwndParent = HWND_DESKTOP;
   auto q = CurrentQueue(true);
+  bool reachable;
+  {
+    std::lock_guard g(state().lock);
+    reachable = state().guiQueue != nullptr;
+  }
+  // Other copies of the program reach this process's windows from its first
+  // window on (once there is a GUI thread), before the handle is known.
+  if (reachable) StartWindowChannel();
   HWND hwnd = 0;
   {
     std::lock_guard g(state().lock);
