@@ -45,8 +45,8 @@ std::string DriveForm(const std::string& host) {
 }
 
 // One runtime directory for the whole program, set before any test makes
-// its message queue: this process's endpoint opens with its first GUI
-// queue, in the directory of the time.
+// its message queue and windows: this process's endpoint opens with its
+// first window, in the directory of the time.
 class RuntimeDir : public ::testing::Environment {
  public:
   static inline std::string path;
