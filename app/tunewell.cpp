@@ -195,8 +195,6 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
       SetControlWindow(hwnd);
-      WinCreateWindow(hwnd, INFOZONE_CLASS, nullptr, WS_VISIBLE, 6, 42, 313, 62, hwnd, HWND_TOP,
-                      ID_INFOZONE, nullptr, nullptr);
       if (!isMixerConfigured())
         WinSetWindowBits(WinWindowFromID(hwnd, IDB_MIXER), QWL_STYLE, 0, WS_VISIBLE);
       for (const auto& b : aButtonNames)
@@ -212,6 +210,12 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                         CY_MINIVIEW, flPos);
       GenOptions.fMiniView = !GenOptions.fMiniView;
       WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_MINIVIEW), 0);
+      // The info zone comes once the window is on its way to the screen: the
+      // display maps it while the info zone sets up its font and its text.
+      WinCreateWindow(hwnd, INFOZONE_CLASS, nullptr, WS_VISIBLE, 6, 42, 313, 62, hwnd, HWND_TOP,
+                      ID_INFOZONE, nullptr, nullptr);
+      WinSetWindowPos(WinWindowFromID(hwnd, ID_INFOZONE), HWND_TOP, 6,
+                      GenOptions.fMiniView == 1 ? 6 : 42, 0, 0, SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
       hps = WinGetPS(hwnd);
       hbmp = GpiLoadBitmap(hps, NULLHANDLE, BMP_BACKGROUND, 0, 0);
       WinReleasePS(hps);
