@@ -43,7 +43,7 @@ bool ParseColour(const char* spec, QRgb* out) {
       return true;
     }
     if (value[0] != '#' || (valueLen != 7 && valueLen != 4)) return false;
-    int digits[6];
+    int digits[6] = {};
     for (size_t i = 1; i < valueLen; ++i)
       if ((digits[i - 1] = Hex(value[i])) < 0) return false;
     int r, g, b;
