@@ -149,29 +149,34 @@ using Clock = std::chrono::steady_clock;
 // screen pixmap, so the root's covers the windows on it.
 class ScreenWatch {
  public:
-  explicit ScreenWatch(int display) {
+  // Connects to the display; empty when ready, else what failed.
+  std::string Open(int display) {
     std::string name = ":" + std::to_string(display);
     c_ = xcb_connect(name.c_str(), nullptr);
-    if (xcb_connection_has_error(c_)) return;
+    if (xcb_connection_has_error(c_)) {
+      xcb_disconnect(c_);
+      c_ = nullptr;
+      return "cannot connect to the display";
+    }
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_damage_id);
-    if (!ext || !ext->present) return;
+    if (!ext || !ext->present) return "no DAMAGE extension on the display";
     damageEvent_ = ext->first_event + XCB_DAMAGE_NOTIFY;
     auto* v = xcb_damage_query_version_reply(c_, xcb_damage_query_version(c_, 1, 1), nullptr);
-    if (!v) return;
+    if (!v) return "DAMAGE gave no version";
     free(v);
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_damage_create(c_, xcb_generate_id(c_), root_, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // a round trip
-    ok_ = !xcb_connection_has_error(c_);
+    return xcb_connection_has_error(c_) ? "the display closed the connection" : "";
   }
   ~ScreenWatch() {
     if (c_) xcb_disconnect(c_);
   }
+  ScreenWatch() = default;
   ScreenWatch(const ScreenWatch&) = delete;
   ScreenWatch& operator=(const ScreenWatch&) = delete;
-  bool ok() const { return ok_; }
 
   // Forgets what was reported so far.
   void Drain() {
@@ -208,7 +213,6 @@ class ScreenWatch {
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
   uint8_t damageEvent_ = 0;
-  bool ok_ = false;
 };
 
 // The environment with these variables set (an empty value removes one).
@@ -350,9 +354,10 @@ void BM_StartToFirstPaintOnXvfb(benchmark::State& state) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
-  ScreenWatch watch(xvfb.display);
-  if (!watch.ok()) {
-    state.SkipWithError("no DAMAGE extension on the display");
+  ScreenWatch watch;
+  std::string failed = watch.Open(xvfb.display);
+  if (!failed.empty()) {
+    state.SkipWithError(failed.c_str());
     return;
   }
   char tmpl[] = "/tmp/tw-startup-bench-XXXXXX";
