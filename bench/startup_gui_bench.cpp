@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -349,17 +350,23 @@ void BM_StartToFirstPaintOnXvfb(benchmark::State& state) {
     state.SkipWithError("the program or the minimal window is not built");
     return;
   }
-  twbench::Xvfb xvfb;
-  if (xvfb.display < 0) {
-    state.SkipWithError("Xvfb did not start");
-    return;
+  // On a busy machine a fresh server now and then refuses the first
+  // connection: another server is tried then.
+  std::unique_ptr<twbench::Xvfb> server;
+  std::unique_ptr<ScreenWatch> screen;
+  std::string failed;
+  for (int attempt = 0; attempt < 3 && !screen; ++attempt) {
+    server = std::make_unique<twbench::Xvfb>();
+    auto w = std::make_unique<ScreenWatch>();
+    failed = server->display < 0 ? "Xvfb did not start" : w->Open(server->display);
+    if (failed.empty()) screen = std::move(w);
   }
-  ScreenWatch watch;
-  std::string failed = watch.Open(xvfb.display);
-  if (!failed.empty()) {
+  if (!screen) {
     state.SkipWithError(failed.c_str());
     return;
   }
+  twbench::Xvfb& xvfb = *server;
+  ScreenWatch& watch = *screen;
   char tmpl[] = "/tmp/tw-startup-bench-XXXXXX";
   if (!mkdtemp(tmpl)) {
     state.SkipWithError("mkdtemp");
