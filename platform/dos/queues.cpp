@@ -1,7 +1,11 @@
 // Named queues: DosCreateQueue, DosReadQueue, DosCloseQueue.
 #include "platform/dos/queues.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -26,9 +30,22 @@ struct Queue {
   ULONG order = QUE_FIFO;
   bool closed = false;
   std::string name;
+  int wakefd = -1;  // eventfd for readers in the feeder wait, made with the first
+  int pollers = 0;  // readers in the feeder wait
+  ~Queue() {
+    if (wakefd >= 0) close(wakefd);
+  }
+  // Tells the readers in the feeder wait that something happened (lock held).
+  void WakePollers() {
+    const uint64_t one = 1;
+    if (pollers > 0 && write(wakefd, &one, sizeof one) < 0) { /* a wake-up is pending */
+    }
+  }
 };
 
 namespace {
+
+std::atomic<FeederWait> g_feederWait{nullptr};
 
 struct Table {
   std::mutex m;
@@ -81,11 +98,16 @@ bool WriteQueue(const std::shared_ptr<Queue>& q, REQUESTDATA request, ULONG cbDa
     if (!q->closed) {
       q->items.push_back({request, cbData, data, priority, owned});
       q->cv.notify_all();
+      q->WakePollers();
       return true;
     }
   }
   if (owned) DosFreeMem(data);
   return false;
+}
+
+void SetFeederWait(FeederWait wait) {
+  g_feederWait = wait;
 }
 
 }  // namespace tw::dos
@@ -118,6 +140,21 @@ APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
   if (!q) return ERROR_QUE_INVALID_HANDLE;
   std::unique_lock lock(q->m);
   if (wait == DCWW_WAIT) {
+    // The sessions that report here are waited on by this thread itself
+    // where the session part can; otherwise, or once it cannot, the plain
+    // wait for a writer.
+    while (!q->closed && q->items.empty()) {
+      tw::dos::FeederWait feederWait = tw::dos::g_feederWait;
+      if (!feederWait) break;
+      if (q->wakefd < 0) q->wakefd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (q->wakefd < 0) break;
+      q->pollers++;
+      lock.unlock();
+      bool waited = feederWait(q, q->wakefd);
+      lock.lock();
+      q->pollers--;
+      if (!waited) break;
+    }
     q->cv.wait(lock, [&] { return q->closed || !q->items.empty(); });
   }
   if (q->closed) return ERROR_QUE_INVALID_HANDLE;
@@ -155,6 +192,7 @@ APIRET DosCloseQueue(HQUEUE hq) {
     q->closed = true;
     dropped.swap(q->items);
     q->cv.notify_all();
+    q->WakePollers();
   }
   for (auto& e : dropped)
     if (e.owned) DosFreeMem(e.data);

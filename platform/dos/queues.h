@@ -24,4 +24,11 @@ void* AllocQueueElement(size_t cb);
 bool WriteQueue(const std::shared_ptr<Queue>& q, REQUESTDATA request, ULONG cbData, void* data,
                 BYTE priority, bool owned);
 
+// A wait the session part offers to a thread that waits for an element of
+// q: it returns once something may have come (an element it wrote itself,
+// or wakeFd, an eventfd, became readable on another write or the closing
+// of q). False when it cannot wait for q, which is then waited on as usual.
+using FeederWait = bool (*)(const std::shared_ptr<Queue>& q, int wakeFd);
+void SetFeederWait(FeederWait wait);
+
 }  // namespace tw::dos

@@ -1,13 +1,17 @@
 // Sessions: DosStartSession and DosStopSession on host processes. One reaper
 // thread watches every related session: it waits for their processes
 // (through pidfds), carries out stop requests (SIGTERM to the group, SIGKILL
-// after the grace) and writes each session's termination element. All
-// signals come from the reaper, before it reaps the process, so they can
-// never reach a reused process id. Independent sessions are handed to the
-// host's init at once.
+// after the grace) and writes each session's termination element. A thread
+// that waits on a termination queue waits on the processes that report to
+// it as well and reaps the one that ends itself, one hand-over fewer on the
+// way to the next song; whichever of the two takes the session out of the
+// table first reaps it. Signals go only to sessions still in the table, so
+// they can never reach a reused process id. Independent sessions are handed
+// to the host's init at once.
 #include "platform/dos/session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/epoll.h>
@@ -45,9 +49,14 @@ struct Session {
   bool related = false;
   std::shared_ptr<Queue> termQ;
   std::atomic<bool> stopAsked{false};
+  bool term = false;  // the polite signal went out (under the table's lock)
   // The reaper's own:
-  bool term = false, killed = false;
+  bool killed = false;
   Clock::time_point deadline;
+  // Open as long as anyone may still wait on it.
+  ~Session() {
+    if (pidfd >= 0) close(pidfd);
+  }
 };
 
 // The live related sessions and the reaper that watches them. Never
@@ -81,19 +90,38 @@ bool ProcessEnded(const Session& s) {
          info.si_pid != 0;
 }
 
-// Reaps an ended session and writes its termination element.
-void Finish(SessionTable& t, const std::shared_ptr<Session>& s) {
+// Takes an ended session out of the table, for the one thread that reaps
+// it: the reaper or a thread waiting on its termination queue. False when
+// the other one took it first. Signals go only to sessions in the table, so
+// none reaches the process once it may be reaped.
+bool Claim(SessionTable& t, const std::shared_ptr<Session>& s) {
+  std::lock_guard lock(t.m);
+  auto it = t.live.find(s->id);
+  if (it == t.live.end() || it->second != s) return false;
+  t.live.erase(it);
+  if (s->pidfd >= 0) epoll_ctl(t.epfd, EPOLL_CTL_DEL, s->pidfd, nullptr);
+  return true;
+}
+
+// Sends sig to the session's group and to the player itself, in case it
+// left its group, while the session is still in the table (not reaped, so
+// its pid is still ours).
+void Signal(SessionTable& t, Session& s, int sig) {
+  std::lock_guard lock(t.m);
+  if (!t.live.count(s.id)) return;
+  kill(-s.pid, sig);
+  kill(s.pid, sig);
+  if (sig == SIGTERM) s.term = true;
+}
+
+// Reaps a claimed session and writes its termination element.
+void Finish(const std::shared_ptr<Session>& s) {
   // A stopped session takes its whole group along. The leader is not reaped
   // yet, so the group id cannot have been reused.
   if (s->term) kill(-s->pid, SIGKILL);
   int status = 0;
   while (waitpid(s->pid, &status, 0) < 0 && errno == EINTR) {
   }
-  {
-    std::lock_guard lock(t.m);
-    t.live.erase(s->id);
-  }
-  if (s->pidfd >= 0) close(s->pidfd);  // leaves the reaper's set with it
   if (!s->termQ) return;
   USHORT code = WIFEXITED(status)     ? static_cast<USHORT>(WEXITSTATUS(status))
                 : WIFSIGNALED(status) ? static_cast<USHORT>(128 + WTERMSIG(status))
@@ -105,6 +133,34 @@ void Finish(SessionTable& t, const std::shared_ptr<Session>& s) {
     WriteQueue(s->termQ, REQUESTDATA{static_cast<PID>(getpid()), 0}, 2 * sizeof(USHORT), el, 0,
                true);
   }
+}
+
+// The wait DosReadQueue uses for a termination queue: the reading thread
+// waits on the processes of the sessions that report to it and reaps the
+// one that ends itself, so the end does not pass through the reaper first.
+// wakeFd tells of other writes and of the queue's closing. False when no
+// session of this queue can be waited on so.
+bool WaitForFeeders(const std::shared_ptr<Queue>& q, int wakeFd) {
+  SessionTable& t = Sessions();
+  std::vector<std::shared_ptr<Session>> feeders;
+  {
+    std::lock_guard lock(t.m);
+    for (auto& [id, s] : t.live)
+      if (s->termQ == q && s->pidfd >= 0) feeders.push_back(s);
+  }
+  if (feeders.empty()) return false;
+  std::vector<pollfd> fds;
+  fds.push_back({wakeFd, POLLIN, 0});
+  for (auto& s : feeders) fds.push_back({s->pidfd, POLLIN, 0});
+  if (poll(fds.data(), static_cast<nfds_t>(fds.size()), -1) < 0) return errno == EINTR;
+  uint64_t v;
+  if ((fds[0].revents & POLLIN) && read(wakeFd, &v, sizeof v) < 0) { /* drained already */
+  }
+  // Only an ended process is taken: one that still runs stays the reaper's,
+  // so that a stop still reaches it.
+  for (size_t i = 0; i < feeders.size(); i++)
+    if (fds[i + 1].revents && ProcessEnded(*feeders[i]) && Claim(t, feeders[i])) Finish(feeders[i]);
+  return true;
 }
 
 // The reaper: wakes when a process ends, a session comes, a stop is asked
@@ -130,24 +186,19 @@ void Reap() {
       // An end is taken before a stop that came with it: only a session
       // that still runs gets the signals.
       if (ProcessEnded(*s)) {
-        Finish(t, s);
+        if (Claim(t, s)) Finish(s);
         continue;
       }
-      if (s->stopAsked && !s->term) {
-        // The group, and the player itself in case it left its group; it
-        // is not reaped yet, so its pid is still ours.
-        kill(-s->pid, SIGTERM);
-        kill(s->pid, SIGTERM);
-        s->term = true;
+      if (s->stopAsked && s->deadline == Clock::time_point()) {
         s->deadline = Clock::now() + std::chrono::milliseconds(g_graceMs.load());
+        Signal(t, *s, SIGTERM);
       }
       if (s->pidfd < 0) timeout = 20;
-      if (s->term && !s->killed) {
+      if (s->deadline != Clock::time_point() && !s->killed) {
         auto left =
             std::chrono::ceil<std::chrono::milliseconds>(s->deadline - Clock::now()).count();
         if (left <= 0) {
-          kill(-s->pid, SIGKILL);
-          kill(s->pid, SIGKILL);
+          Signal(t, *s, SIGKILL);
           s->killed = true;
         } else if (timeout < 0 || left < timeout) {
           timeout = static_cast<int>(left);
@@ -167,6 +218,7 @@ bool StartReaper(SessionTable& t) {
   ev.events = EPOLLIN;
   ev.data.fd = t.wakefd;
   if (epoll_ctl(t.epfd, EPOLL_CTL_ADD, t.wakefd, &ev) != 0 && errno != EEXIST) return false;
+  SetFeederWait(WaitForFeeders);
   try {
     std::thread(Reap).detach();
   } catch (const std::system_error&) {
@@ -471,7 +523,6 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     if (!StartReaper(t)) {
       kill(-pid, SIGKILL);
       waitpid(pid, nullptr, 0);
-      if (s->pidfd >= 0) close(s->pidfd);
       return ERROR_NOT_ENOUGH_MEMORY;
     }
     if (s->pidfd >= 0) {

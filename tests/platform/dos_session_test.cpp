@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -90,6 +91,19 @@ class Sessions : public ::testing::Test {
     sd.ObjectBuffer = loadError;
     sd.ObjectBuffLen = sizeof loadError;
     return DosStartSession(&sd, &id, &pid);
+  }
+
+  // The termination element, read by a thread that waits for it; {0, 0}
+  // when the read fails.
+  std::pair<ULONG, ULONG> WaitedEnd() {
+    REQUESTDATA rq;
+    ULONG cb;
+    PVOID pv = nullptr;
+    BYTE prio;
+    if (DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_WAIT, &prio, 0) != NO_ERROR) return {0, 0};
+    std::pair<ULONG, ULONG> got{static_cast<USHORT*>(pv)[0], static_cast<USHORT*>(pv)[1]};
+    EXPECT_EQ(DosFreeMem(pv), NO_ERROR);
+    return got;
   }
 
   // The termination element: {session id, exit code}; {0, 0} after 5 s.
@@ -214,7 +228,8 @@ TEST_F(Sessions, ProgramThatIgnoresThePoliteSignalStillEnds) {
 }
 
 // Many sessions at once, ending every way a session ends: each reports once,
-// with its own code, while the others still run or wait out their grace.
+// with its own code, while the others still run or wait out their grace. The
+// reader waits on the queue, as the runner does.
 TEST_F(Sessions, ManySessionsAtOnceEachReportOnce) {
   std::string ready = tmp.File("ready");
   std::string prog = Script("p",
@@ -246,7 +261,7 @@ TEST_F(Sessions, ManySessionsAtOnceEachReportOnce) {
   for (ULONG s : toStop) EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, s), NO_ERROR);
   std::map<ULONG, ULONG> got;
   for (size_t i = 0; i < want.size(); i++) {
-    auto [sid, code] = End();
+    auto [sid, code] = WaitedEnd();
     ASSERT_NE(sid, 0u) << "only " << i << " ends";
     EXPECT_TRUE(got.emplace(sid, code).second) << "session " << sid << " reported twice";
   }
@@ -258,6 +273,30 @@ TEST_F(Sessions, ManySessionsAtOnceEachReportOnce) {
   BYTE prio;
   EXPECT_EQ(DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_NOWAIT, &prio, 0), ERROR_QUE_EMPTY);
   id = 0;
+}
+
+// Closing the queue releases a thread that waits on it while its session
+// still runs; the session ends later all the same.
+TEST_F(Sessions, ClosingTheQueueReleasesItsReader) {
+  ASSERT_EQ(Start(Script("p", "while :; do sleep 1; done\n"), ""), NO_ERROR);
+  std::atomic<APIRET> rc{NO_ERROR};
+  std::atomic<bool> back{false};
+  std::thread reader([&] {
+    REQUESTDATA rq;
+    ULONG cb;
+    PVOID pv = nullptr;
+    BYTE prio;
+    rc = DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_WAIT, &prio, 0);
+    back = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it wait, most likely
+  EXPECT_EQ(DosCloseQueue(hq), NO_ERROR);
+  EXPECT_TRUE(WaitFor([&] { return back.load(); }));
+  reader.join();
+  EXPECT_EQ(rc, ERROR_QUE_INVALID_HANDLE);
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+  EXPECT_TRUE(WaitFor([&] { return tw::dos::SessionProcess(id) == 0; }));
+  ASSERT_EQ(DosCreateQueue(&hq, QUE_FIFO, kTermQ), NO_ERROR);  // for TearDown
 }
 
 TEST_F(Sessions, StartFailures) {
