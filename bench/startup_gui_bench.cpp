@@ -342,7 +342,7 @@ std::string BuiltPath(const char* env, const char* built) {
 // Rounds of: the program with its profile in place (a usual start), the
 // minimal window, and the program's first start (no profile yet: it looks
 // for the players and writes the profile), in an order that turns each
-// round. TW_BENCH_STARTUP_ROUNDS sets how many (15).
+// round. TW_BENCH_STARTUP_ROUNDS sets how many (25).
 void BM_StartToFirstPaintOnXvfb(benchmark::State& state) {
   std::string tunewell = BuiltPath("TW_TUNEWELL", TW_TUNEWELL_PATH);
   std::string minimal = BuiltPath("TW_MINIMAL_WINDOW", TW_MINIMAL_WINDOW_PATH);
@@ -373,7 +373,7 @@ void BM_StartToFirstPaintOnXvfb(benchmark::State& state) {
     return;
   }
   std::string root = tmpl;
-  int rounds = getenv("TW_BENCH_STARTUP_ROUNDS") ? atoi(getenv("TW_BENCH_STARTUP_ROUNDS")) : 15;
+  int rounds = getenv("TW_BENCH_STARTUP_ROUNDS") ? atoi(getenv("TW_BENCH_STARTUP_ROUNDS")) : 25;
   std::vector<double> usual, first, bare;
   {
     SessionBus bus(MakeDir(root + "/bus"));
