@@ -149,8 +149,9 @@ void SizeForColumns(QFileDialog& dlg, const ColumnWidths& c) {
 // rest, and whatever the list gains or loses later (a scroll bar, the user
 // making the dialog larger).
 void FitColumns(QFileDialog& dlg, QTreeView* tree, const ColumnWidths& c) {
+  // A list not shown (the icon view was left on) has no width to go by.
   int cxView = tree->viewport()->width();
-  if (cxView < c.Total())
+  if (tree->isVisible() && cxView < c.Total())
     dlg.resize(std::min(dlg.width() + c.Total() - cxView, ScreenWidth(dlg) * 9 / 10), dlg.height());
   QHeaderView* header = tree->header();
   header->setStretchLastSection(false);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -211,6 +212,27 @@ TEST_F(FileDlg, ColumnsAreReadableAtTheOpeningSize) {
   }
   EXPECT_LE(xEnd, cxView);
   EXPECT_TRUE(fOnScreen);
+}
+
+// The opening size is the same whichever view Qt's settings bring back.
+TEST_F(FileDlg, OpensAtTheSameSizeInEitherView) {
+  QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+  const QVariant oldMode = settings.value(QStringLiteral("FileDialog/viewMode"));
+  std::vector<int> widths;
+  for (const char* mode : {"Detail", "List"}) {
+    settings.setValue(QStringLiteral("FileDialog/viewMode"), QString::fromLatin1(mode));
+    settings.sync();
+    FILEDLG fd{};
+    fd.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+    strcpy(fd.szFullFile, "*");
+    Run(&fd, 5, [&](QFileDialog* d) {
+      widths.push_back(d->width());
+      d->reject();
+    });
+  }
+  settings.setValue(QStringLiteral("FileDialog/viewMode"), oldMode);
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_EQ(widths[1], widths[0]);
 }
 
 }  // namespace
