@@ -3,10 +3,15 @@
 // and after the Open dialog was used once (it lists a folder of songs and
 // one is chosen and queued), beside a minimal Qt Widgets window that draws
 // one line of text. Reported in MiB, with each figure's excess over the
-// minimal window (the goal after the dialog is at most 6 MiB). Every child
-// runs with the same fresh home, so that no saved dialog state or profile
-// of the user's changes the figures.
+// minimal window (the goal after the dialog is at most 6 MiB). Beside each,
+// the part of it that is the process's own (anonymous pages: heap, stacks,
+// the libraries' written data), the rest being pages of files, mostly the
+// libraries' code, that other processes can share. Every child runs with the same fresh home, so
+// that no saved dialog state or profile of the user's changes the figures.
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
@@ -39,15 +44,19 @@ const char* g_self = nullptr;
 int g_reportFd = -1;
 constexpr int kSongs = 40, kFolders = 3, kEntries = kSongs + kFolders;
 
-double RssMiB() {
-  std::ifstream in("/proc/self/status");
+// A field of a /proc/self file, in MiB (-1 when missing).
+double FieldMiB(const char* file, const char* field) {
+  std::ifstream in(file);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind(field, 0) == 0) return atof(line.c_str() + strlen(field)) / 1024.0;
   return -1;
 }
 
+// "RSS PRIVATE" in MiB.
 [[noreturn]] void Report() {
-  std::string s = std::to_string(RssMiB()) + "\n";
+  double mibPrivate = FieldMiB("/proc/self/smaps_rollup", "Anonymous:");
+  std::string s = std::to_string(FieldMiB("/proc/self/status", "VmRSS:")) + " " +
+                  std::to_string(mibPrivate) + "\n";
   if (write(g_reportFd, s.data(), s.size()) < 0) {
   }
   _exit(0);
@@ -136,6 +145,18 @@ int RunMinimal(int argc, char** argv) {
   return app.exec();
 }
 
+// The child's two figures (-1 when none came within ms); the child is ended.
+void Collect(pid_t pid, int fd, int ms, double* pRss, double* pPrivate) {
+  char buf[128] = {};
+  *pRss = *pPrivate = -1;
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, ms) == 1 && read(fd, buf, sizeof buf - 1) > 0)
+    sscanf(buf, "%lf %lf", pRss, pPrivate);
+  close(fd);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
 void BM_ResidentMemory(benchmark::State& state) {
   for (auto _ : state) {
     twbench::Xvfb x;
@@ -144,20 +165,24 @@ void BM_ResidentMemory(benchmark::State& state) {
       return;
     }
     const char* roles[] = {"minimal", "idle", "queued", "opened"};
-    double mib[4];
+    double mib[4], mibPrivate[4];
     for (int i = 0; i < 4; i++) {
       int fd = -1;
       pid_t pid = twbench::StartChild(g_self, roles[i], x.display, &fd);
-      mib[i] = pid > 0 ? twbench::CollectChild(pid, fd, 30000) : -1;
+      mib[i] = mibPrivate[i] = -1;
+      if (pid > 0) Collect(pid, fd, 30000, &mib[i], &mibPrivate[i]);
     }
-    if (mib[0] <= 0 || mib[1] <= 0 || mib[2] <= 0 || mib[3] <= 0) {
-      state.SkipWithError("a child did not report");
-      return;
-    }
+    for (int i = 0; i < 4; i++)
+      if (mib[i] <= 0 || mibPrivate[i] <= 0) {
+        state.SkipWithError("a child did not report");
+        return;
+      }
     state.counters["minimal_mib"] = mib[0];
     state.counters["idle_over_mib"] = mib[1] - mib[0];
     state.counters["queued10k_over_mib"] = mib[2] - mib[0];
     state.counters["opendialog_over_mib"] = mib[3] - mib[0];
+    state.counters["minimal_anon_mib"] = mibPrivate[0];
+    state.counters["opendialog_anon_over_mib"] = mibPrivate[3] - mibPrivate[0];
     state.counters["target_over_mib"] = 6;
   }
 }
