@@ -1,9 +1,10 @@
 // CPU while a song plays: the control window on a real X server (a private
 // Xvfb) stopped, counting the time and scrolling a long name, each in a
 // process of its own, beside a bare Qt program that blits a 307 x 23 strip
-// every 40 ms. The four run side by side over the same window of time
-// (TW_BENCH_CPU_SECONDS, 20 by default) and each reports its own CPU time;
-// the ratios are to the bare program.
+// every 40 ms (tw_strip_probe, linked against Qt alone). The four run side
+// by side over the same window of time (TW_BENCH_CPU_SECONDS, 20 by default)
+// and each reports its own CPU time and its timer ticks; the ratios are to
+// the bare program.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,12 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QTimer>
-#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -46,8 +41,8 @@ double CpuMs() {
           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3);
 }
 
-void Report(double ms) {
-  std::string s = std::to_string(ms) + "\n";
+void Report(double ms, long ticks) {
+  std::string s = std::to_string(ms) + " " + std::to_string(ticks) + "\n";
   if (write(g_reportFd, s.data(), s.size()) < 0) {
   }
 }
@@ -76,67 +71,21 @@ int RunTunewell(const char* role) {
   auto end = start + std::chrono::duration<double>(g_window);
   bool fMeasuring = false;
   double cpu0 = 0;
+  long ticks = 0;
   QMSG q;
   while (WinGetMsg(hab, &q, 0, 0, 0)) {
     WinDispatchMsg(hab, &q);
+    if (fMeasuring && q.msg == WM_TIMER && q.hwnd == hwndIZ) ++ticks;
     auto now = Clock::now();
     if (!fMeasuring && now >= start) {
       fMeasuring = true;
       cpu0 = CpuMs();
     } else if (fMeasuring && now >= end) {
-      Report(CpuMs() - cpu0);
+      Report(CpuMs() - cpu0, ticks);
       _exit(0);
     }
   }
   return 1;
-}
-
-// The bare program: one window, one image, a 40 ms timer that copies a
-// 307 x 23 strip into the image and asks for that part to be shown.
-class Strip : public QWidget {
- public:
-  Strip() : image(326, 110, QImage::Format_RGB32), strip(550, 24, QImage::Format_RGB32) {
-    image.fill(Qt::black);
-    strip.fill(Qt::black);
-    QPainter p(&strip);
-    p.setPen(Qt::red);
-    p.drawText(0, 17, szLongName);
-  }
-  void Step() {
-    offset = (offset + 1) % (550 - 307);
-    QPainter p(&image);
-    p.drawImage(QPoint(9, 10), strip, QRect(offset, 0, 307, 23));
-    update(QRect(9, 10, 307, 23));
-  }
-
- protected:
-  void paintEvent(QPaintEvent* e) override {
-    QPainter p(this);
-    p.drawImage(e->rect(), image, e->rect());
-  }
-
- private:
-  QImage image, strip;
-  int offset = 0;
-};
-
-int RunBare(int argc, char** argv) {
-  QApplication app(argc, argv);
-  Strip w;
-  w.resize(326, 110);
-  w.show();
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] { w.Step(); });
-  tick.start(40);
-  double cpu0 = 0;
-  QTimer::singleShot(int(kWarmUp * 1000), [&] {
-    cpu0 = CpuMs();
-    QTimer::singleShot(int(g_window * 1000), [&] {
-      Report(CpuMs() - cpu0);
-      _exit(0);
-    });
-  });
-  return app.exec();
 }
 
 void BM_CpuWhilePlaying(benchmark::State& state) {
@@ -149,11 +98,13 @@ void BM_CpuWhilePlaying(benchmark::State& state) {
     const char* roles[] = {"bare", "stopped", "counting", "scrolling"};
     pid_t pids[4];
     int fds[4];
-    for (int i = 0; i < 4; i++) pids[i] = twbench::StartChild(g_self, roles[i], x.display, &fds[i]);
-    double ms[4];
+    for (int i = 0; i < 4; i++)
+      pids[i] =
+          twbench::StartChild(i == 0 ? TW_STRIP_PROBE_PATH : g_self, roles[i], x.display, &fds[i]);
+    double ms[4], ticks[4] = {};
     int wait = int((g_window + kWarmUp + 30) * 1000);
     for (int i = 0; i < 4; i++)
-      ms[i] = pids[i] > 0 ? twbench::CollectChild(pids[i], fds[i], wait) : -1;
+      ms[i] = pids[i] > 0 ? twbench::CollectChild(pids[i], fds[i], wait, &ticks[i]) : -1;
     if (ms[0] <= 0 || ms[1] < 0 || ms[2] < 0 || ms[3] < 0) {
       state.SkipWithError("a child did not report");
       return;
@@ -163,6 +114,9 @@ void BM_CpuWhilePlaying(benchmark::State& state) {
     state.counters["stopped_ms"] = ms[1];
     state.counters["counting_ms"] = ms[2];
     state.counters["scrolling_ms"] = ms[3];
+    // Timer ticks in the window: both sides keep the same 40 ms pace.
+    state.counters["bare_ticks"] = ticks[0];
+    state.counters["scrolling_ticks"] = ticks[3];
     state.counters["stopped_ratio"] = ms[1] / ms[0];
     state.counters["counting_ratio"] = ms[2] / ms[0];
     state.counters["scrolling_ratio"] = ms[3] / ms[0];
@@ -179,7 +133,6 @@ int main(int argc, char** argv) {
   if (const char* s = getenv("TW_BENCH_CPU_SECONDS")) g_window = atof(s) > 0 ? atof(s) : g_window;
   if (argc == 4 && strcmp(argv[1], "--child") == 0) {
     g_reportFd = atoi(argv[3]);
-    if (strcmp(argv[2], "bare") == 0) return RunBare(argc, argv);
     return RunTunewell(argv[2]);
   }
   benchmark::Initialize(&argc, argv);

@@ -67,13 +67,17 @@ inline pid_t StartChild(const char* self, const char* role, int display, int* pf
   return pid;
 }
 
-// The child's line as a number (-1 when none came within ms), then the
-// child is ended.
-inline double CollectChild(pid_t pid, int fd, int ms) {
+// The child's line as a number (-1 when none came within ms), and a second
+// number on it in *second when asked; then the child is ended.
+inline double CollectChild(pid_t pid, int fd, int ms, double* second = nullptr) {
   char buf[64] = {};
   double v = -1;
   pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, ms) == 1 && read(fd, buf, sizeof buf - 1) > 0) v = atof(buf);
+  if (poll(&p, 1, ms) == 1 && read(fd, buf, sizeof buf - 1) > 0) {
+    char* end = nullptr;
+    v = strtod(buf, &end);
+    if (second) *second = strtod(end, nullptr);
+  }
   close(fd);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
