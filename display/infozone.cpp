@@ -37,8 +37,9 @@ const long lMaxSeconds = 99 * 60 + 59;  // two cells per field
 // ---- State ----------------------------------------------------------------------
 LONG seconds = -3;  // -3 not counting, -2/-1 lead-in, else elapsed seconds
 UCHAR oldSecond = 0;
-bool fTimeStale = true;  // the time cells need drawing on the next tick
-SHORT sStatus = 0;       // 0 blank, 1 PLAYING, 2 STOPPED
+bool fTimeStale = true;   // the time cells need drawing on the next tick
+bool fTimeUntold = true;  // the time changed since a tick last described it
+SHORT sStatus = 0;        // 0 blank, 1 PLAYING, 2 STOPPED
 LONG lQueCur = 0;
 LONG lQueTot = 0;
 // What each queue slot shows now (-1 blanks, else 0-99); kNotDrawn after a
@@ -289,6 +290,7 @@ void Tick(HWND hwnd) {
     ++seconds;
     oldSecond = dt.seconds;
     fTimeStale = true;
+    fTimeUntold = true;
   }
   bool fDrawTime = fTimeStale && seconds >= 0;
   if (!fDrawTime && sDirection == 0) return;  // nothing to draw on this tick
@@ -300,7 +302,12 @@ void Tick(HWND hwnd) {
   }
   if (sDirection != 0) ScrollStep(hps);
   WinReleasePS(hps);
-  Describe(hwnd);
+  // A scroll step changes nothing the description tells; every other change
+  // is described where it is made.
+  if (fTimeUntold) {
+    fTimeUntold = false;
+    Describe(hwnd);
+  }
 }
 
 void SetSong(HWND hwnd, PCSZ pszSong, PCSZ pszNewPlayer) {

@@ -18,6 +18,9 @@ struct ThreadQueue {
   ~ThreadQueue();
 };
 thread_local ThreadQueue t_thread;
+// This thread holds the GUI queue; set and cleared with state().guiQueue on
+// the queue's own thread, so asking needs no lock.
+thread_local bool t_isGui = false;
 
 // Hands the result back to the thread that waits for it.
 void Complete(const std::shared_ptr<SentMsg>& s, MRESULT r) {
@@ -145,6 +148,7 @@ bool TakePaint(Queue& q, PQMSG out, HWND hwndFilter, ULONG first, ULONG last) {
   m.msg = WM_PAINT;
   if (!Matches(m, 0, first, last)) return false;
   std::lock_guard g(state().lock);
+  if (state().updating == 0) return false;
   HWND best = 0;
   for (auto& [h, w] : state().windows) {
     if (!w->hasUpdate || w->queue.get() != &q) continue;
@@ -338,8 +342,7 @@ Delivery CurrentDelivery() {
 }
 
 bool IsGuiThread() {
-  std::lock_guard g(state().lock);
-  return state().guiQueue && state().guiQueue->thread == std::this_thread::get_id();
+  return t_isGui;
 }
 
 void RunOnGuiThread(const std::function<void()>& fn) {
@@ -422,6 +425,7 @@ HMQ WinCreateMsgQueue(HAB, LONG) {
     if (!state().guiQueue) {
       state().guiQueue = q;
       gui = true;
+      t_isGui = true;
     }
     state().queues[q->hmq] = q;
   }
@@ -464,6 +468,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     if (state().guiQueue == q) {
       state().guiQueue.reset();
       wasGui = true;
+      t_isGui = false;
     }
   }
   tw::windowBackend().messageQueueDestroyed(wasGui);
@@ -546,7 +551,7 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
     if (w && w->hasUpdate && w->update.xLeft == before.xLeft &&
         w->update.yBottom == before.yBottom && w->update.xRight == before.xRight &&
         w->update.yTop == before.yTop)
-      w->hasUpdate = false;
+      SetHasUpdate(*w, false);
   }
   return r;
 }

@@ -101,9 +101,23 @@ struct State {
   ULONG nextHandle = 0x10;
   HWND focus = 0;
   HWND active = 0;
+  // Windows with an update pending: while there are none, looking for a
+  // WM_PAINT walks no window.
+  size_t updating = 0;
 };
 
 State& state();
+
+// Sets or clears a window's pending update, keeping the count in step
+// (caller holds state().lock).
+inline void SetHasUpdate(Window& w, bool on) {
+  if (w.hasUpdate == on) return;
+  w.hasUpdate = on;
+  if (on)
+    ++state().updating;
+  else
+    --state().updating;
+}
 ULONG NewHandle();  // caller holds state().lock
 
 // The calling thread's queue, or null. Implicit: made for a thread without one

@@ -209,6 +209,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     auto it = state().windows.find(hwnd);
     if (it == state().windows.end()) return TRUE;
     dead = std::move(it->second);
+    SetHasUpdate(*dead, false);
     state().windows.erase(it);
     if (std::vector<HWND>* sib = ChildList(dead->parent))
       sib->erase(std::remove(sib->begin(), sib->end(), hwnd), sib->end());

@@ -39,7 +39,7 @@ void InvalidateLocked(Window& w, const RECTL* prcl, bool children, std::vector<H
   RECTL r = prcl ? Intersect(*prcl, whole) : whole;
   if (!Empty(r)) {
     w.update = w.hasUpdate ? Union(w.update, r) : r;
-    w.hasUpdate = true;
+    SetHasUpdate(w, true);
     touched.push_back(w.hwnd);
   }
   if (!children) return;
@@ -75,7 +75,7 @@ bool TakeUpdateRect(HWND hwnd, RECTL* rcl) {
     return false;
   }
   if (rcl) *rcl = w->update;
-  w->hasUpdate = false;
+  SetHasUpdate(*w, false);
   w->update = none;
   return true;
 }
@@ -362,7 +362,7 @@ BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
     todo.pop_back();
     if (!prcl || (prcl->xLeft <= c->update.xLeft && prcl->yBottom <= c->update.yBottom &&
                   prcl->xRight >= c->update.xRight && prcl->yTop >= c->update.yTop)) {
-      c->hasUpdate = false;
+      SetHasUpdate(*c, false);
       c->update = RECTL{0, 0, 0, 0};
     }
     if (fIncludeChildren && !prcl)

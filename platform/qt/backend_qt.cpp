@@ -3,11 +3,13 @@
 // core's windows at the core's positions.
 #include <fontconfig/fontconfig.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QCursor>
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <atomic>
@@ -76,7 +78,9 @@ class Waker : public QObject {
     if (timer.isActive() && due - armedFor < std::chrono::milliseconds(2) &&
         armedFor - due < std::chrono::milliseconds(2))
       return;
-    timer.start(ms, this);
+    // Precise: a coarse timer may end a little early, before the core's
+    // timer is due, and the wait would then take one more pass.
+    timer.start(ms, Qt::PreciseTimer, this);
     armedFor = due;
   }
   std::atomic<bool> pending{false};
@@ -106,6 +110,17 @@ void FlushDeletes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 bool g_applying = false;  // geometry being applied by us, not by the user
+
+// What was drawn outside a paint, by widget, since the screen last caught up.
+// Drawing goes to the window's image at once; the screen is brought up to
+// date once, just before the loop waits (ShowDrawn), with one synchronous
+// repaint per widget: no toolkit update request is posted per blit, and the
+// loop takes no extra pass to paint.
+struct Drawn {
+  QPointer<QWidget> widget;
+  QRect rect;
+};
+std::vector<Drawn> g_drawn;  // GUI thread only
 
 QColor DefaultFill(const WinRec& rec) {
   return rec.frame ? QColor(ColorRgb(CLR_PALEGRAY)) : QColor(ColorRgb(CLR_BACKGROUND, true));
@@ -181,6 +196,7 @@ class QtBackend : public WindowBackend {
       if (rec->widget && rec->topLevel) delete rec->widget.data();
     }
     g_recs.clear();
+    g_drawn.clear();
     {
       std::lock_guard g(g_wakeLock);
       g_app.waker.reset();
@@ -197,6 +213,7 @@ class QtBackend : public WindowBackend {
     if (!app) return;
     // Widgets of destroyed windows go here, outside any of their handlers.
     FlushDeletes();
+    ShowDrawn();
     if (timeoutMs == 0) {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
       FlushDeletes();
@@ -433,6 +450,10 @@ void StartToolkit() {
   }
   std::lock_guard g(g_wakeLock);
   g_app.waker = std::make_unique<Waker>();
+  // Loops of the toolkit's own (modal dialogs, menus) show what was drawn
+  // before they wait, as the layer's loop does.
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   g_app.waker.get(), [] { ShowDrawn(); });
 }
 
 void DeleteLater(QObject* o) {
@@ -441,7 +462,22 @@ void DeleteLater(QObject* o) {
 }
 
 void UpdateScreen(HWND hwnd, const QRect& r) {
-  if (WinRec* rec = FindRec(hwnd); rec && rec->widget && !rec->control) rec->widget->update(r);
+  WinRec* rec = FindRec(hwnd);
+  if (!rec || !rec->widget || rec->control) return;
+  for (Drawn& d : g_drawn)
+    if (d.widget == rec->widget) {
+      d.rect |= r;
+      return;
+    }
+  g_drawn.push_back(Drawn{rec->widget, r});
+}
+
+void ShowDrawn() {
+  if (g_drawn.empty()) return;
+  std::vector<Drawn> drawn;
+  drawn.swap(g_drawn);
+  for (Drawn& d : drawn)
+    if (d.widget) d.widget->repaint(d.rect);
 }
 
 LONG ScreenWidth() {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDynamicPropertyChangeEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -27,18 +28,30 @@ class Canvas : public QWidget {
   }
 
  protected:
+  // The window's handle, kept in step with the widget's "twHwnd" property:
+  // a paint or a pointer event needs it and a property lookup by name costs
+  // more than the rest of a small paint.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "twHwnd")
+      hwnd_ = WindowOf(this);
+    return QWidget::event(e);
+  }
+
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    const QImage* img = BackingImage(WindowOf(this));
+    const QImage* img = BackingImage(hwnd_);
     if (!img) {
       p.fillRect(e->rect(), QColor(ColorRgb(CLR_PALEGRAY)));
       return;
     }
     p.drawImage(e->rect().topLeft(), *img, e->rect());
-    // A widget briefly larger than its image (while being resized).
-    QRegion rest = QRegion(e->rect()).subtracted(QRegion(img->rect()));
-    for (const QRect& r : rest) p.fillRect(r, QColor(ColorRgb(CLR_PALEGRAY)));
-    PaintDlgBorder(WindowOf(this), p, size());
+    if (!img->rect().contains(e->rect())) {
+      // A widget briefly larger than its image (while being resized).
+      QRegion rest = QRegion(e->rect()).subtracted(QRegion(img->rect()));
+      for (const QRect& r : rest) p.fillRect(r, QColor(ColorRgb(CLR_PALEGRAY)));
+    }
+    PaintDlgBorder(hwnd_, p, size());
   }
 
   void mousePressEvent(QMouseEvent* e) override {
@@ -90,7 +103,7 @@ class Canvas : public QWidget {
     if (b == 2 && !moved) {
       // A click of button 2 asks for the context menu.
       QPoint p = e->position().toPoint();
-      WinPostMsg(WindowOf(this), WM_CONTEXTMENU, MPFROM2SHORT(p.x(), height() - 1 - p.y()),
+      WinPostMsg(hwnd_, WM_CONTEXTMENU, MPFROM2SHORT(p.x(), height() - 1 - p.y()),
                  MPFROM2SHORT(0, TRUE));
     }
     if (pressed_ == b) pressed_ = 0;
@@ -101,18 +114,18 @@ class Canvas : public QWidget {
     // Pointer requests come with the button-2 release; this is the keyboard.
     if (e->reason() == QContextMenuEvent::Mouse) return;
     QPoint p = rect().center();
-    WinPostMsg(WindowOf(this), WM_CONTEXTMENU, MPFROM2SHORT(p.x(), height() - 1 - p.y()),
+    WinPostMsg(hwnd_, WM_CONTEXTMENU, MPFROM2SHORT(p.x(), height() - 1 - p.y()),
                MPFROM2SHORT(0, FALSE));
   }
 
   void closeEvent(QCloseEvent* e) override {
     // The program decides whether the window goes.
     e->ignore();
-    if (HWND h = WindowOf(this)) WinPostMsg(h, WM_CLOSE, nullptr, nullptr);
+    if (HWND h = hwnd_) WinPostMsg(h, WM_CLOSE, nullptr, nullptr);
   }
 
   void changeEvent(QEvent* e) override {
-    HWND h = WindowOf(this);
+    HWND h = hwnd_;
     if (h && isWindow()) {
       if (e->type() == QEvent::WindowStateChange) {
         NoteToolkitMinimized(h, isMinimized());
@@ -125,12 +138,12 @@ class Canvas : public QWidget {
   }
 
   void moveEvent(QMoveEvent* e) override {
-    if (isWindow()) NoteToolkitGeometry(WindowOf(this), geometry());
+    if (isWindow()) NoteToolkitGeometry(hwnd_, geometry());
     QWidget::moveEvent(e);
   }
 
   void resizeEvent(QResizeEvent* e) override {
-    if (isWindow()) NoteToolkitGeometry(WindowOf(this), geometry());
+    if (isWindow()) NoteToolkitGeometry(hwnd_, geometry());
     QWidget::resizeEvent(e);
   }
 
@@ -140,7 +153,7 @@ class Canvas : public QWidget {
   }
 
   void Post(ULONG msg, QMouseEvent* e) {
-    HWND h = WindowOf(this);
+    HWND h = hwnd_;
     if (!h) return;
     QPoint p = e->position().toPoint();
     USHORT kc = 0;
@@ -150,6 +163,7 @@ class Canvas : public QWidget {
     WinPostMsg(h, msg, MPFROM2SHORT(p.x(), height() - 1 - p.y()), MPFROM2SHORT(0, kc));
   }
 
+  HWND hwnd_ = 0;
   int pressed_ = 0;  // button 1 or 2 held since a press on this widget
   QPoint pressPos_;
   bool motion_ = false;

@@ -555,8 +555,8 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
   const LONG w = tr.xRight - tr.xLeft, h = tr.yTop - tr.yBottom;
   if (!t.img || w <= 0 || h <= 0) return GPI_OK;
   QRect dst = ToQtRect(tr, t.height());
-  QPainter p;
   if (!needSource) {
+    QPainter p;
     BeginPainter(p, t);
     p.fillRect(dst, lRop == ROP_ONE ? Qt::white : Qt::black);
     p.end();
@@ -578,9 +578,10 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
     QRect srcQt = ToQtRect(sr, s.height());
     if (s.img->rect().contains(srcQt) && t.img->rect().contains(dst)) {
       const size_t cb = static_cast<size_t>(w) * 4;
-      for (int y = 0; y < h; y++)
-        memcpy(t.img->scanLine(dst.top() + y) + dst.left() * 4,
-               s.img->constScanLine(srcQt.top() + y) + srcQt.left() * 4, cb);
+      const qsizetype tbpl = t.img->bytesPerLine(), sbpl = s.img->bytesPerLine();
+      uchar* to = t.img->bits() + dst.top() * tbpl + dst.left() * 4;
+      const uchar* from = s.img->constBits() + srcQt.top() * sbpl + srcQt.left() * 4;
+      for (int y = 0; y < h; y++, to += tbpl, from += sbpl) memcpy(to, from, cb);
       Finish(t, dst);
       return GPI_OK;
     }
@@ -597,6 +598,7 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
     }
   }
   if (sw != w || sh != h) piece = piece.scaled(w, h);
+  QPainter p;
   BeginPainter(p, t);
   switch (lRop) {
     case ROP_SRCPAINT: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;

@@ -29,8 +29,10 @@ struct WinRec {
 WinRec* FindRec(HWND hwnd);
 // The backing image of a window, created to the window's size on first use.
 QImage* EnsureImage(HWND hwnd);
-// Schedules the on-screen update of part of a window's image (Qt coordinates).
+// Notes part of a window's image (Qt coordinates) for the screen to show.
 void UpdateScreen(HWND hwnd, const QRect& r);
+// Shows on the screen what UpdateScreen noted: one repaint per widget.
+void ShowDrawn();
 // Deletes the object once the event loop is back outside its handlers.
 void DeleteLater(QObject* o);
 
