@@ -135,7 +135,12 @@ bool TakeTimer(Queue& q, PQMSG out, HWND hwndFilter, ULONG first, ULONG last, bo
     if (!best || t.due < best->due) best = &t;
   }
   if (!best) return false;
-  if (remove) best->due = now + best->interval;  // a late timer fires once, not in a burst
+  if (remove) {
+    // The next tick keeps the timer's pace, however late this one is taken;
+    // a timer held up for a whole interval or more fires once, not in a burst.
+    best->due += best->interval;
+    if (best->due <= now) best->due = now + best->interval;
+  }
   *out = QMSG{};
   out->hwnd = best->hwnd;
   out->msg = WM_TIMER;

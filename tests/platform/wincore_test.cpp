@@ -133,6 +133,24 @@ TEST_F(Core, TimerFiresRepeatedlyUntilStopped) {
   EXPECT_FALSE(WinStopTimer(pm.hab, h, 0));
 }
 
+// A tick taken late does not put the next one off: the timer keeps its pace.
+// Held up for more than a whole interval it fires once, not in a burst.
+TEST_F(Core, TimerKeepsItsPaceAndDoesNotBurst) {
+  using namespace std::chrono;
+  HWND h = Recorder::Create(HWND_OBJECT, 72);
+  const auto t0 = steady_clock::now();
+  WinStartTimer(pm.hab, h, 3, 200);
+  QMSG q;
+  std::this_thread::sleep_until(t0 + milliseconds(300));  // half an interval late
+  ASSERT_TRUE(WinPeekMsg(pm.hab, &q, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  std::this_thread::sleep_until(t0 + milliseconds(450));  // the next is due at 400, not 500
+  EXPECT_TRUE(WinPeekMsg(pm.hab, &q, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  std::this_thread::sleep_until(t0 + milliseconds(1100));  // three intervals held up
+  EXPECT_TRUE(WinPeekMsg(pm.hab, &q, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_FALSE(WinPeekMsg(pm.hab, &q, h, WM_TIMER, WM_TIMER, PM_REMOVE)) << "no burst";
+  WinStopTimer(pm.hab, h, 3);
+}
+
 TEST_F(Core, WmQuitEndsTheLoop) {
   WinPostMsg(0, WM_QUIT, nullptr, nullptr);
   QMSG q;

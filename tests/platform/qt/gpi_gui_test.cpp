@@ -1,6 +1,9 @@
 // The graphics calls on memory presentation spaces and windows: bitmaps are
 // bottom-up, blits take offsets (outside the source copies black), text is
 // measured as it is drawn.
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QTimer>
 #include <cstring>
 
 #include "tests/platform/qt/qtfixture.h"
@@ -137,6 +140,55 @@ TEST_F(GpiTest, BlitIntoAWindowShowsOnScreen) {
   EXPECT_EQ(tw::qt::GrabPixel(grab, 15, 8), kWhite);
   EXPECT_EQ(tw::qt::GrabPixel(grab, 5, 10), kWhite);
   Free(src);
+}
+
+// Counts the paints a widget gets and the part of it they cover.
+class PaintSpy : public QObject {
+ public:
+  explicit PaintSpy(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      ++paints;
+      painted |= static_cast<QPaintEvent*>(e)->region();
+    }
+    return false;
+  }
+  int paints = 0;
+  QRegion painted;
+};
+
+// Drawing outside WM_PAINT goes to the window's image at once; the screen
+// shows all of it with one paint when the loop waits next, in the layer's
+// loop and in a loop of the toolkit's own (a modal dialog's).
+TEST_F(GpiTest, DrawingOutsideAPaintShowsWithOnePaintWhenTheLoopWaits) {
+  HWND f = CreateFrame("Drawn", FCF_TASKLIST, WS_VISIBLE, 10, 10, 60, 40);
+  HWND c = CreatePainter(f, 0, 0, 60, 40, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return PaintCount()[c] > 0; }));
+  Settle();
+  PaintSpy spy(tw::qt::WidgetOf(c));
+  auto draw = [&] {
+    HPS hps = WinGetPS(c);
+    const RECTL cells[] = {{2, 2, 8, 8}, {50, 30, 58, 38}, {20, 15, 30, 20}};
+    for (const RECTL& r : cells) WinFillRect(hps, &r, CLR_RED);
+    WinReleasePS(hps);
+  };
+  draw();
+  QMSG q;
+  WinStartTimer(pm.hab, c, 1, 20);
+  while (WinGetMsg(pm.hab, &q, 0, 0, 0) && q.msg != WM_TIMER) WinDispatchMsg(pm.hab, &q);
+  WinStopTimer(pm.hab, c, 1);
+  EXPECT_EQ(spy.paints, 1);
+  const QRect shown[] = {QRect(2, 32, 6, 6), QRect(50, 2, 8, 8), QRect(20, 20, 10, 5)};
+  for (const QRect& r : shown) EXPECT_TRUE(spy.painted.contains(r)) << r.x() << "," << r.y();
+
+  draw();
+  spy.painted = QRegion();
+  QEventLoop modal;
+  QTimer::singleShot(50, &modal, &QEventLoop::quit);
+  modal.exec();
+  EXPECT_EQ(spy.paints, 2);
+  for (const QRect& r : shown) EXPECT_TRUE(spy.painted.contains(r)) << r.x() << "," << r.y();
+  WinDestroyWindow(f);
 }
 
 TEST_F(GpiTest, TextIsDrawnAsWideAsItIsMeasured) {
