@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,7 +32,8 @@ const char szLongName[] =
     "Quiet Evening Waltz for Strings (live at the Old Harbour Hall, second take).mp3";
 const char* g_self = nullptr;
 int g_reportFd = -1;
-double g_window = 20;  // seconds measured
+double g_window = 20;  // seconds measured in a round
+int g_rounds = 3;
 const double kWarmUp = 1.5;
 
 double CpuMs() {
@@ -88,38 +90,53 @@ int RunTunewell(const char* role) {
   return 1;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Rounds of the four processes side by side (TW_BENCH_CPU_ROUNDS, 3 by
+// default), each on an X server of its own; the figures are the medians of
+// the rounds, each ratio taken within its round.
 void BM_CpuWhilePlaying(benchmark::State& state) {
   for (auto _ : state) {
-    twbench::Xvfb x;
-    if (x.display < 0) {
-      state.SkipWithError("no Xvfb");
-      return;
-    }
     const char* roles[] = {"bare", "stopped", "counting", "scrolling"};
-    pid_t pids[4];
-    int fds[4];
-    for (int i = 0; i < 4; i++)
-      pids[i] =
-          twbench::StartChild(i == 0 ? TW_STRIP_PROBE_PATH : g_self, roles[i], x.display, &fds[i]);
-    double ms[4], ticks[4] = {};
-    int wait = int((g_window + kWarmUp + 30) * 1000);
-    for (int i = 0; i < 4; i++)
-      ms[i] = pids[i] > 0 ? twbench::CollectChild(pids[i], fds[i], wait, &ticks[i]) : -1;
-    if (ms[0] <= 0 || ms[1] < 0 || ms[2] < 0 || ms[3] < 0) {
-      state.SkipWithError("a child did not report");
-      return;
+    std::vector<double> ms[4], ticks[4], ratios[4];
+    for (int round = 0; round < g_rounds; round++) {
+      twbench::Xvfb x;
+      if (x.display < 0) {
+        state.SkipWithError("no Xvfb");
+        return;
+      }
+      pid_t pids[4];
+      int fds[4];
+      for (int i = 0; i < 4; i++)
+        pids[i] = twbench::StartChild(i == 0 ? TW_STRIP_PROBE_PATH : g_self, roles[i], x.display,
+                                      &fds[i]);
+      double got[4], tick[4] = {};
+      int wait = int((g_window + kWarmUp + 30) * 1000);
+      for (int i = 0; i < 4; i++)
+        got[i] = pids[i] > 0 ? twbench::CollectChild(pids[i], fds[i], wait, &tick[i]) : -1;
+      if (got[0] <= 0 || got[1] < 0 || got[2] < 0 || got[3] < 0) {
+        state.SkipWithError("a child did not report");
+        return;
+      }
+      for (int i = 0; i < 4; i++) {
+        ms[i].push_back(got[i]);
+        ticks[i].push_back(tick[i]);
+        ratios[i].push_back(got[i] / got[0]);
+      }
     }
     state.counters["window_s"] = g_window;
-    state.counters["bare_ms"] = ms[0];
-    state.counters["stopped_ms"] = ms[1];
-    state.counters["counting_ms"] = ms[2];
-    state.counters["scrolling_ms"] = ms[3];
-    // Timer ticks in the window: both sides keep the same 40 ms pace.
-    state.counters["bare_ticks"] = ticks[0];
-    state.counters["scrolling_ticks"] = ticks[3];
-    state.counters["stopped_ratio"] = ms[1] / ms[0];
-    state.counters["counting_ratio"] = ms[2] / ms[0];
-    state.counters["scrolling_ratio"] = ms[3] / ms[0];
+    state.counters["rounds"] = g_rounds;
+    for (int i = 0; i < 4; i++) {
+      state.counters[std::string(roles[i]) + "_ms"] = Median(ms[i]);
+      if (i > 0) state.counters[std::string(roles[i]) + "_ratio"] = Median(ratios[i]);
+    }
+    // Timer ticks in a window: both sides keep the same 40 ms pace.
+    state.counters["bare_ticks"] = Median(ticks[0]);
+    state.counters["scrolling_ticks"] = Median(ticks[3]);
   }
 }
 BENCHMARK(BM_CpuWhilePlaying)->Iterations(1)->Unit(benchmark::kSecond);
@@ -131,6 +148,7 @@ int main(int argc, char** argv) {
   ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
   g_self = len > 0 ? (exe[len] = 0, exe) : "/proc/self/exe";
   if (const char* s = getenv("TW_BENCH_CPU_SECONDS")) g_window = atof(s) > 0 ? atof(s) : g_window;
+  if (const char* s = getenv("TW_BENCH_CPU_ROUNDS")) g_rounds = atoi(s) > 0 ? atoi(s) : g_rounds;
   if (argc == 4 && strcmp(argv[1], "--child") == 0) {
     g_reportFd = atoi(argv[3]);
     return RunTunewell(argv[2]);
