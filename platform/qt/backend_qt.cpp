@@ -55,9 +55,11 @@ void RegisterClassProcs() {
 }
 
 // Receives the wake-ups other threads post; handling one is enough to make
-// processEvents return. Its one-shot timer ends a wait at the core's next
-// timer; it stays armed across passes of the loop that wait for the same
-// moment, so a steady tick costs one toolkit timer, not one per pass.
+// processEvents return. Its timer ends a wait at the core's next timer. It
+// stays armed across passes of the loop that wait for the same moment, and
+// it repeats: a wait asked for one period after the tick just ended, as a
+// steady window timer asks, finds it already running at that pace, so a
+// steady tick starts no toolkit timer at all.
 class Waker : public QObject {
  public:
   using Clock = std::chrono::steady_clock;
@@ -67,25 +69,39 @@ class Waker : public QObject {
       return true;
     }
     if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == timer.timerId()) {
-      timer.stop();
+      // The toolkit schedules a precise repeating timer from its last
+      // timeout, and from now when it has fallen a whole period behind.
+      Clock::time_point now = Clock::now();
+      endedFor = armedFor;
+      armedFor += std::chrono::milliseconds(interval);
+      if (armedFor <= now) armedFor = now + std::chrono::milliseconds(interval);
       return true;
     }
     return QObject::event(e);
   }
-  // Arms the timer for ms from now, unless it already ends within 2 ms of then.
+  // Ends the wait ms from now, unless the timer already ends within 2 ms of
+  // then. Asked soon after it ended, the timer repeats at the distance
+  // between the two moments: the period of the core's timer.
   void Arm(int ms) {
-    Clock::time_point due = Clock::now() + std::chrono::milliseconds(ms);
-    if (timer.isActive() && due - armedFor < std::chrono::milliseconds(2) &&
-        armedFor - due < std::chrono::milliseconds(2))
+    using std::chrono::milliseconds;
+    Clock::time_point now = Clock::now(), due = now + milliseconds(ms);
+    if (timer.isActive() && due - armedFor < milliseconds(2) && armedFor - due < milliseconds(2))
       return;
+    interval = ms;
+    if (now - endedFor < milliseconds(5)) {
+      auto period = std::chrono::round<milliseconds>(due - endedFor).count();
+      if (period >= ms && period < ms + 5) interval = static_cast<int>(period);
+    }
     // Precise: a coarse timer may end a little early, before the core's
     // timer is due, and the wait would then take one more pass.
-    timer.start(ms, Qt::PreciseTimer, this);
-    armedFor = due;
+    timer.start(interval, Qt::PreciseTimer, this);
+    armedFor = now + milliseconds(interval);
   }
+  void Stop() { timer.stop(); }
   std::atomic<bool> pending{false};
   QBasicTimer timer;  // GUI thread only
-  Clock::time_point armedFor;
+  int interval = 0;
+  Clock::time_point armedFor, endedFor;
 };
 
 struct App {
@@ -213,8 +229,8 @@ class QtBackend : public WindowBackend {
     if (!app) return;
     // Widgets of destroyed windows go here, outside any of their handlers.
     FlushDeletes();
-    ShowDrawn();
     if (timeoutMs == 0) {
+      ShowDrawn();
       QCoreApplication::processEvents(QEventLoop::AllEvents);
       FlushDeletes();
       return;
@@ -223,7 +239,8 @@ class QtBackend : public WindowBackend {
     if (timeoutMs > 0)
       g_app.waker->Arm(timeoutMs);
     else
-      g_app.waker->timer.stop();
+      g_app.waker->Stop();
+    ShowDrawn();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     FlushDeletes();
   }
