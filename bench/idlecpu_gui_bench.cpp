@@ -21,12 +21,15 @@
 #include <vector>
 
 #include "app/tunewell.h"
+#include "bench/benchutil.h"
 #include "bench/xvfb.h"
 #include "display/infozone.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
 namespace {
+
+using twbench::Median;
 
 const char szLongName[] =
     "Quiet Evening Waltz for Strings (live at the Old Harbour Hall, second take).mp3";
@@ -88,12 +91,6 @@ int RunTunewell(const char* role) {
     }
   }
   return 1;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Rounds of the four processes side by side (TW_BENCH_CPU_ROUNDS, 3 by

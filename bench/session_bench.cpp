@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/tunewell.h"
+#include "bench/benchutil.h"
 #include "platform/core/backend.h"
 #include "platform/dos/paths.h"
 #include "queue/handlecmd.h"
@@ -71,23 +72,6 @@ double MedianGapUs(const std::string& log) {
   return gaps[gaps.size() / 2];
 }
 
-size_t LineCount(const std::string& log) {
-  std::ifstream in(log);
-  return static_cast<size_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
-}
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "tw-bench-XXXXXX").string();
-    path = mkdtemp(t.data()) ? t : "/tmp";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 MRESULT EXPENTRY fnBenchMain(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (WinQueryWindowUShort(hwnd, QWS_ID) == ID_INFOZONE) return 0;
   if (msg == TWM_HANDLECMD) return HandleCmd(hwnd, mp1, LONGFROMMP(mp2));
@@ -96,7 +80,11 @@ MRESULT EXPENTRY fnBenchMain(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void BM_ControllerGap(benchmark::State& state) {
-  TempDir tmp;
+  twbench::TempDir tmp;
+  if (tmp.path.empty()) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
   std::string log = tmp.path + "/log";
   std::string exe = SelfExe();
   HAB habMain = WinInitialize(0);
@@ -139,7 +127,7 @@ void BM_ControllerGap(benchmark::State& state) {
     do {
       if (WinGetMsg(habMain, &qmsg, 0, 0, 0)) WinDispatchMsg(habMain, &qmsg);
       QueryQueueState(&qs);
-    } while (!(LineCount(song) == kPlayers && qs.Status == QS_STOPPED) && cBoxes == 0);
+    } while (!(twbench::LineCount(song) == kPlayers && qs.Status == QS_STOPPED) && cBoxes == 0);
     state.counters["median_gap_us"] = MedianGapUs(song);
     HandleCmd(hwndMain, MPVOID, CMD_STOP);  // stopped: empties the queue
   }
@@ -152,7 +140,11 @@ void BM_ControllerGap(benchmark::State& state) {
 }
 
 void BM_PlainLoopGap(benchmark::State& state) {
-  TempDir tmp;
+  twbench::TempDir tmp;
+  if (tmp.path.empty()) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
   std::string log = tmp.path + "/log";
   std::string exe = SelfExe();
   for (auto _ : state) {

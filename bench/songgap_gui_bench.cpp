@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "bench/xvfb.h"
 #include "platform/dos/paths.h"
 #include "platform/pmprf.h"
@@ -35,14 +36,11 @@
 
 namespace {
 
+using twbench::LineCount;
+using twbench::Median;
+
 constexpr int kSongs = 200;
 namespace fs = std::filesystem;
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // The gaps (microseconds) of the first kSongs runs in the log; empty when
 // fewer ran.
@@ -57,25 +55,6 @@ std::vector<double> Gaps(const std::string& log) {
     gaps.push_back(static_cast<double>(runs[i].first - runs[i - 1].second) / 1e3);
   return gaps;
 }
-
-size_t LineCount(const std::string& log) {
-  std::ifstream in(log);
-  return static_cast<size_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
-}
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "tw-gap-XXXXXX").string();
-    path = mkdtemp(t.data()) ? t : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
 
 // Tunewell.INI in run/: auto play, queue new songs, the player bound to
 // *.GAP in its build directory. The file must be there beforehand: a
@@ -112,7 +91,7 @@ bool WriteProfile(const std::string& run) {
 // environment (its children inherit it), so nothing reaches the user's
 // home.
 struct Setup {
-  TempDir tmp;
+  twbench::TempDir tmp{"tw-gap"};
   std::string log, list;
   bool ok = false;
   explicit Setup(int display) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/tunewell.h"
+#include "bench/benchutil.h"
 #include "bench/xvfb.h"
 #include "display/infozone.h"
 #include "resources/ids.h"
@@ -41,6 +42,8 @@
 extern char** environ;
 
 namespace {
+
+using twbench::Median;
 
 int g_reportFd = -1;
 const char* g_self = nullptr;
@@ -290,13 +293,6 @@ struct SessionBus {
     if (pid > 0) End(pid);
   }
 };
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 std::string MakeDir(const std::string& path) {
   std::filesystem::create_directories(path);
