@@ -23,8 +23,8 @@ int Hex(char c) {
 }
 
 // The value of the "c" key in a colour line after its pixel characters.
-bool ParseColour(const char* spec, QRgb* out) {
-  const char* p = spec;
+bool ParseColour(const char* keys, QRgb* out) {
+  const char* p = keys;
   // Keys and values alternate: "c #123456", or "s name c None".
   for (;;) {
     while (*p == ' ' || *p == '\t') ++p;

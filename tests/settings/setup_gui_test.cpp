@@ -25,7 +25,7 @@
 
 namespace {
 
-struct PlayerSpec {
+struct PlayerRow {
   const char* name;
   const char* path;
   const char* ext;
@@ -33,10 +33,10 @@ struct PlayerSpec {
   ULONG fStrMin = 1;
 };
 
-void SetPlayers(const std::vector<PlayerSpec>& specs) {
+void SetPlayers(const std::vector<PlayerRow>& rows) {
   FreePlayers();
   PROG_DATA** ppLast = &PlayersInfo;
-  for (const PlayerSpec& s : specs) {
+  for (const PlayerRow& s : rows) {
     auto* p = static_cast<PROG_DATA*>(calloc(1, sizeof(PROG_DATA)));
     SetOptionString(&p->pszPlayer, s.name);
     SetOptionString(&p->pszPath, s.path);
