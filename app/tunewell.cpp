@@ -146,16 +146,8 @@ static void OpenMedia(HWND hwnd) {
 
 // Queues the dropped files: under "No Queuing" only the first one.
 static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
-  DrgAccessDraginfo(pDraginfo);
-  ULONG cItems = DrgQueryDragitemCount(pDraginfo);
-  if (GenOptions.fNewAction == 0 && cItems > 1) cItems = 1;
-  for (ULONG i = 0; i < cItems; i++) {
-    PDRAGITEM pItem = DrgQueryDragitemPtr(pDraginfo, i);
-    if (!pItem) continue;
-    std::string strFile = DropFileString(pItem);
+  for (const std::string& strFile : DroppedFiles(pDraginfo))
     WinSendMsg(hwnd, TWM_HANDLECMD, MPFROMP(strFile.c_str()), MPFROMLONG(CMD_NEWSONG));
-  }
-  DrgFreeDraginfo(pDraginfo);
 }
 
 // Deletes the file of the song the display names once its session has

@@ -2,7 +2,9 @@
 // lines of a log, and a temporary directory that goes with its object.
 #pragma once
 
+#include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +27,13 @@ inline double Median(std::vector<double> v) {
 inline size_t LineCount(const std::string& file) {
   std::ifstream in(file);
   return static_cast<size_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+}
+
+// The path of the running program, for starting it again in another role.
+inline std::string SelfExe() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("/proc/self/exe");
 }
 
 // A fresh directory under the system's temporary directory, removed with

@@ -141,9 +141,8 @@ BENCHMARK(BM_CpuWhilePlaying)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  static char exe[4096];
-  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  g_self = len > 0 ? (exe[len] = 0, exe) : "/proc/self/exe";
+  static const std::string self = twbench::SelfExe();
+  g_self = self.c_str();
   if (const char* s = getenv("TW_BENCH_CPU_SECONDS")) g_window = atof(s) > 0 ? atof(s) : g_window;
   if (const char* s = getenv("TW_BENCH_CPU_ROUNDS")) g_rounds = atoi(s) > 0 ? atoi(s) : g_rounds;
   if (argc == 4 && strcmp(argv[1], "--child") == 0) {

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "app/tunewell.h"
+#include "bench/benchutil.h"
 #include "bench/xvfb.h"
 #include "display/infozone.h"
 #include "platform/core/filedlg.h"
@@ -191,9 +192,8 @@ BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  static char exe[4096];
-  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  g_self = len > 0 ? (exe[len] = 0, exe) : "/proc/self/exe";
+  static const std::string self = twbench::SelfExe();
+  g_self = self.c_str();
   if (argc == 4 && strcmp(argv[1], "--child") == 0) {
     g_reportFd = atoi(argv[3]);
     if (strcmp(argv[2], "minimal") == 0) return RunMinimal(argc, argv);

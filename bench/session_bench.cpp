@@ -52,12 +52,6 @@ int PlayerMain(const char* log) {
   return 0;
 }
 
-std::string SelfExe() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 // Median gap (microseconds) between a run's exit and the next run's start.
 double MedianGapUs(const std::string& log) {
   std::ifstream in(log);
@@ -86,7 +80,7 @@ void BM_ControllerGap(benchmark::State& state) {
     return;
   }
   std::string log = tmp.path + "/log";
-  std::string exe = SelfExe();
+  std::string exe = twbench::SelfExe();
   HAB habMain = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(habMain, 0);
   WinRegisterClass(habMain, "TWBenchMain", fnBenchMain, 0, 0);
@@ -146,7 +140,7 @@ void BM_PlainLoopGap(benchmark::State& state) {
     return;
   }
   std::string log = tmp.path + "/log";
-  std::string exe = SelfExe();
+  std::string exe = twbench::SelfExe();
   for (auto _ : state) {
     { std::ofstream(log.c_str()); }
     for (int i = 0; i < kPlayers; i++) {

@@ -426,13 +426,8 @@ BENCHMARK(BM_StartToFirstPaintOnXvfb)
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_self = "/proc/self/exe";
-  static char exe[4096];
-  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (len > 0) {
-    exe[len] = 0;
-    g_self = exe;
-  }
+  static const std::string self = twbench::SelfExe();
+  g_self = self.c_str();
   if (argc == 4 && strcmp(argv[1], "--child") == 0) {
     g_reportFd = atoi(argv[3]);
     if (strcmp(argv[2], "tunewell") == 0) return RunTunewell();

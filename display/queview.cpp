@@ -197,15 +197,8 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // The controller works for the control window whoever calls it, so the
 // view calls it directly, as the control window's own handler would.
 static void DropFiles(HWND hwnd, PDRAGINFO pDraginfo) {
-  DrgAccessDraginfo(pDraginfo);
-  ULONG cItems = DrgQueryDragitemCount(pDraginfo);
-  if (GenOptions.fNewAction == 0 && cItems > 1) cItems = 1;
-  for (ULONG i = 0; i < cItems; i++) {
-    PDRAGITEM pItem = DrgQueryDragitemPtr(pDraginfo, i);
-    if (!pItem) continue;
-    QueueFile(hwnd, DropFileString(pItem).c_str(), rcData ? CMD_INSERT : CMD_NEWSONG);
-  }
-  DrgFreeDraginfo(pDraginfo);
+  for (const std::string& strFile : DroppedFiles(pDraginfo))
+    QueueFile(hwnd, strFile.c_str(), rcData ? CMD_INSERT : CMD_NEWSONG);
 }
 
 static void EnableItem(HWND hwndMenu, USHORT id, BOOL fEnable) {

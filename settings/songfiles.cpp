@@ -217,9 +217,17 @@ static std::string QueryDragName(HSTR hstr) {
   return strName;
 }
 
-std::string DropFileString(PDRAGITEM pItem) {
-  std::string strFile = "\"";
-  strFile += QueryDragName(pItem->hstrContainerName);
-  strFile += QueryDragName(pItem->hstrSourceName);
-  return strFile;
+std::vector<std::string> DroppedFiles(PDRAGINFO pDraginfo) {
+  DrgAccessDraginfo(pDraginfo);
+  ULONG cItems = DrgQueryDragitemCount(pDraginfo);
+  if (GenOptions.fNewAction == 0 && cItems > 1) cItems = 1;
+  std::vector<std::string> files;
+  for (ULONG i = 0; i < cItems; i++) {
+    PDRAGITEM pItem = DrgQueryDragitemPtr(pDraginfo, i);
+    if (!pItem) continue;
+    files.push_back("\"" + QueryDragName(pItem->hstrContainerName) +
+                    QueryDragName(pItem->hstrSourceName));
+  }
+  DrgFreeDraginfo(pDraginfo);
+  return files;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/os2.h"
 #include "queue/songlist.h"
@@ -16,9 +17,10 @@ BOOL isListFile(PCSZ pszFile);
 // song by song as LoadTWL does, anything else as a song with cmd (0, 2 or 3).
 ULONG QueueFile(HWND hwnd, PCSZ pszFile, ULONG cmd);
 
-// The file string of a dropped item, whatever its length: a quote, the
-// item's directory with its backslash, its name.
-std::string DropFileString(PDRAGITEM pItem);
+// The file strings of a drop, whatever their length (a quote, the item's
+// directory with its backslash, its name), in the drop's order; under "No
+// Queuing" only the first. The drag information is freed.
+std::vector<std::string> DroppedFiles(PDRAGINFO pDraginfo);
 
 // Shows the open dialog and queues every chosen song with cmd (0, 2 or 3),
 // a song list entry by entry; remembers the chosen directory.
