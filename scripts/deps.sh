@@ -14,8 +14,6 @@ PKGS="$PKGS desktop-file-utils shared-mime-info"
 PKGS="$PKGS pkg-config libxcb1-dev libxcb-ewmh-dev openbox xterm"
 # The start-up benchmark sees the first paint through the X DAMAGE extension.
 PKGS="$PKGS libxcb-damage0-dev"
-# Fontconfig's headers: the Qt backend starts reading the fonts early.
-PKGS="$PKGS libfontconfig-dev"
 # The desktop's media controls: QtDBus (in qt6-base-dev, run time
 # libqt6dbus6), and for their tests a private session bus, its command-line
 # clients and the playerctl remote.

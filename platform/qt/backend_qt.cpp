@@ -1,8 +1,6 @@
 // The window backend on Qt 6 Widgets: the application object of the GUI
 // thread, its event loop driven from WinGetMsg, and the widgets that show the
 // core's windows at the core's positions.
-#include <fontconfig/fontconfig.h>
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBasicTimer>
@@ -17,7 +15,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/qt/qtinternal.h"
@@ -457,13 +454,8 @@ QImage* EnsureImage(HWND hwnd) {
 void StartToolkit() {
   if (!g_app.guiQueue || g_app.waker || !core::IsGuiThread()) return;
   if (!QCoreApplication::instance()) {
-    // Fontconfig reads its configuration and caches (the longest part of
-    // the first text drawn) on another thread while the application object
-    // connects to the display; the toolkit then finds it ready.
-    std::thread fonts([] { FcInit(); });
     g_app.app = std::make_unique<QApplication>(g_app.argc, g_app.argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    fonts.join();
   }
   std::lock_guard g(g_wakeLock);
   g_app.waker = std::make_unique<Waker>();
