@@ -199,6 +199,20 @@ click_button() {
   xdotool click 1
 }
 
+# The setup notebook on the screen, by its title; empty while there is none.
+setup_window() {
+  xdotool search --onlyvisible --name '^Tunewell Setup$' 2>/dev/null | head -n 1
+}
+
+# Opens the setup notebook with the Settings button; sets win to it and X,
+# Y, WIDTH and HEIGHT to its geometry on screen.
+open_setup() {
+  click_button settings
+  wait_for 10 '[ -n "$(setup_window)" ]' || fail "Settings showed no setup notebook"
+  win=$(setup_window)
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+}
+
 # Sets X, Y, WIDTH and HEIGHT to the control window's geometry on screen
 # (X coordinates: y grows downwards from the screen's top).
 tw_geometry() {

@@ -13,11 +13,7 @@ touch "$T/songs/tune.wav"
 
 start_tw
 wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window"
-click_button settings
-setup_window() { xdotool search --onlyvisible --name '^Tunewell Setup$' 2>/dev/null | head -n 1; }
-wait_for 10 '[ -n "$(setup_window)" ]' || fail "Settings showed no setup notebook"
-win=$(setup_window)
-eval "$(xdotool getwindowgeometry --shell "$win")"
+open_setup
 
 # Pixels in the setup window (dialog units are 2 pixels either way): the
 # tabs of 110 x 30 pixels along the notebook's bottom edge, the page area 6

@@ -12,11 +12,7 @@ grep -qx 'QueueLooping = hex:00000000' "$T/run/Tunewell.INI" || fail "the profil
 
 start_tw
 wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window"
-click_button settings
-setup_window() { xdotool search --onlyvisible --name '^Tunewell Setup$' 2>/dev/null | head -n 1; }
-wait_for 10 '[ -n "$(setup_window)" ]' || fail "Settings showed no setup notebook"
-win=$(setup_window)
-eval "$(xdotool getwindowgeometry --shell "$win")"
+open_setup
 [ "$WIDTH x $HEIGHT" = "478 x 416" ] || fail "the setup window is $WIDTH x $HEIGHT"
 
 # Pixels in the setup window (dialog units are 2 pixels either way): the
