@@ -50,6 +50,10 @@ struct Session {
   std::shared_ptr<Queue> termQ;
   std::atomic<bool> stopAsked{false};
   bool term = false;  // the polite signal went out (under the table's lock)
+  // Threads waiting on this session's process themselves (under the table's
+  // lock). While there are any, its pidfd is out of the reaper's set, so the
+  // end wakes only the thread that is about to take it.
+  int readers = 0;
   // The reaper's own:
   bool killed = false;
   Clock::time_point deadline;
@@ -145,10 +149,30 @@ bool WaitForFeeders(const std::shared_ptr<Queue>& q, int wakeFd) {
   std::vector<std::shared_ptr<Session>> feeders;
   {
     std::lock_guard lock(t.m);
-    for (auto& [id, s] : t.live)
-      if (s->termQ == q && s->pidfd >= 0) feeders.push_back(s);
+    for (auto& [id, s] : t.live) {
+      if (s->termQ != q || s->pidfd < 0) continue;
+      feeders.push_back(s);
+      if (s->readers++ == 0) epoll_ctl(t.epfd, EPOLL_CTL_DEL, s->pidfd, nullptr);
+    }
   }
   if (feeders.empty()) return false;
+  // Hands the sessions this thread did not take back to the reaper.
+  struct Release {
+    SessionTable& t;
+    std::vector<std::shared_ptr<Session>>& feeders;
+    ~Release() {
+      std::lock_guard lock(t.m);
+      for (auto& s : feeders) {
+        if (--s->readers > 0) continue;
+        auto it = t.live.find(s->id);
+        if (it == t.live.end() || it->second != s) continue;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = s->pidfd;
+        epoll_ctl(t.epfd, EPOLL_CTL_ADD, s->pidfd, &ev);
+      }
+    }
+  } release{t, feeders};
   std::vector<pollfd> fds;
   fds.push_back({wakeFd, POLLIN, 0});
   for (auto& s : feeders) fds.push_back({s->pidfd, POLLIN, 0});
@@ -534,7 +558,8 @@ APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
     s->id = t.next++;
     if (t.next == 0) t.next = 1;
     t.live[s->id] = s;
-    Wake(t);  // a host without pidfds polls from now on
+    // The pidfd in the set is enough; a host without pidfds polls from now on.
+    if (s->pidfd < 0) Wake(t);
   }
   if (pidSession) *pidSession = s->id;
   if (ppid) *ppid = static_cast<PID>(pid);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos/paths.h"
+#include "platform/dos/queues.h"
 #include "platform/dos/session.h"
 #include "platform/os2.h"
 #include "tests/support/tempdir.h"
@@ -273,6 +274,29 @@ TEST_F(Sessions, ManySessionsAtOnceEachReportOnce) {
   BYTE prio;
   EXPECT_EQ(DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_NOWAIT, &prio, 0), ERROR_QUE_EMPTY);
   id = 0;
+}
+
+// A reader that gets another element and leaves hands its session back:
+// the session's later end is still reported.
+TEST_F(Sessions, SessionOfAReaderThatLeftStillReports) {
+  std::string go = tmp.File("go");
+  ASSERT_EQ(Start(Script("p", "while [ ! -e " + go + " ]; do sleep 0.02; done\nexit 7\n"), ""),
+            NO_ERROR);
+  static char other[] = "other";
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the reader waits, most likely
+    EXPECT_TRUE(tw::dos::WriteQueue(tw::dos::FindQueue(kTermQ), REQUESTDATA{0, 5}, sizeof other,
+                                    other, 0, false));
+  });
+  REQUESTDATA rq;
+  ULONG cb;
+  PVOID pv = nullptr;
+  BYTE prio;
+  EXPECT_EQ(DosReadQueue(hq, &rq, &cb, &pv, 0, DCWW_WAIT, &prio, 0), NO_ERROR);
+  writer.join();
+  EXPECT_EQ(rq.ulData, 5u);
+  twtest::WriteFile(go, "");
+  EXPECT_EQ(End(), EndOf(id, 7));
 }
 
 // Closing the queue releases a thread that waits on it while its session
