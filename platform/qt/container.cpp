@@ -243,6 +243,32 @@ class CnrWidget : public QWidget {
     }
   }
 
+  // Rows first..last-1 are going out. A column of width 0 that one of them
+  // made as wide as it is gets measured anew once they have gone; when all
+  // rows go, every column goes back to its title.
+  void NoteRemoving(int first, int last) {
+    remeasure_ = last - first >= model->rowCount(QModelIndex());
+    if (remeasure_) return;
+    const auto& cols = model->Columns();
+    QFontMetrics fm(tree->font());
+    const int icon = tree->iconSize().isValid() ? tree->iconSize().width() : 16;
+    for (size_t c = 0; c < cols.size() && !remeasure_; ++c) {
+      if (cols[c].cxWidth) continue;
+      for (int r = first; r < last && !remeasure_; ++r) {
+        PMINIRECORDCORE rec = model->Record(r);
+        int extra = (c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0;
+        remeasure_ = fm.horizontalAdvance(model->Text(rec, static_cast<int>(c))) + Pad() + extra >=
+                     widths_[c];
+      }
+    }
+  }
+  void Removed() {
+    if (!remeasure_) return;
+    remeasure_ = false;
+    widths_.assign(model->Columns().size(), 0);
+    Measure(0, model->rowCount(QModelIndex()));
+  }
+
   // Columns of width 0 grow to the widest text seen: the titles and the
   // rows first..last-1 (only the rows that came in, never the whole list).
   void Measure(int first, int last) {
@@ -250,8 +276,7 @@ class CnrWidget : public QWidget {
     if (cols.empty()) return;
     QFontMetrics fm(tree->font());
     QFontMetrics hfm(tree->header()->font());
-    const int pad =
-        2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 12;
+    const int pad = Pad();
     const int icon = tree->iconSize().isValid() ? tree->iconSize().width() : 16;
     for (size_t c = 0; c < cols.size(); ++c) {
       int w = widths_[c];
@@ -303,6 +328,9 @@ class CnrWidget : public QWidget {
   CnrModel* model;
 
  private:
+  int Pad() const {
+    return 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 12;
+  }
   void UserSelected() {
     if (syncing_) return;
     QModelIndexList rows = tree->selectionModel()->selectedRows();
@@ -313,6 +341,7 @@ class CnrWidget : public QWidget {
   QLabel* title_;
   QFrame* line_;
   std::vector<int> widths_;
+  bool remeasure_ = false;  // the rows going out set a column's width
   bool syncing_ = false;
 };
 
@@ -340,12 +369,17 @@ class CnrView : public core::ContainerView {
     w->SyncSelection(inserting_.first, inserting_.second);
   }
   void beginRemoveRows(HWND hwnd, size_t index, size_t count) override {
-    if (CnrWidget* w = Find(hwnd))
-      w->model->beginRemoveRows(QModelIndex(), static_cast<int>(index),
-                                static_cast<int>(index + count) - 1);
+    CnrWidget* w = Find(hwnd);
+    if (!w) return;
+    w->NoteRemoving(static_cast<int>(index), static_cast<int>(index + count));
+    w->model->beginRemoveRows(QModelIndex(), static_cast<int>(index),
+                              static_cast<int>(index + count) - 1);
   }
   void endRemoveRows(HWND hwnd) override {
-    if (CnrWidget* w = Find(hwnd)) w->model->endRemoveRows();
+    CnrWidget* w = Find(hwnd);
+    if (!w) return;
+    w->model->endRemoveRows();
+    w->Removed();
   }
   void rowsChanged(HWND hwnd, size_t index, size_t count) override {
     CnrWidget* w = Find(hwnd);

@@ -146,6 +146,29 @@ TEST_F(ContainerGui, OneRowMoreIsOneRowForTheList) {
   EXPECT_EQ(resets, 0);
 }
 
+// A queue once held a long name: when that row goes, or every row goes,
+// the columns narrow again and the next ones stay in sight.
+TEST_F(ContainerGui, ColumnsNarrowWhenTheirWidestRowGoes) {
+  names.reserve(16);
+  std::vector<Row*> rows = Add(3);
+  const int narrow = tree->columnWidth(0);
+  std::vector<Row*> wide = Add(1, "a very very very very very very very long song name number ");
+  EXPECT_GT(tree->columnWidth(0), narrow + 100);
+  PMINIRECORDCORE r = &rows[0]->core;
+  Send(CM_REMOVERECORD, &r, MPFROM2SHORT(1, CMA_FREE | CMA_INVALIDATE));
+  EXPECT_GT(tree->columnWidth(0), narrow + 100);  // a narrow row went: no change
+  r = &wide[0]->core;
+  Send(CM_REMOVERECORD, &r, MPFROM2SHORT(1, CMA_FREE | CMA_INVALIDATE));
+  EXPECT_EQ(tree->columnWidth(0), narrow);
+  Add(1, "a very very very very very very very long song name number ");
+  PMINIRECORDCORE all = &rows[1]->core;
+  Send(CM_REMOVERECORD, &all, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
+  ASSERT_EQ(tree->model()->rowCount(), 0);
+  EXPECT_LT(tree->columnWidth(0), narrow);  // the title's width
+  Add(2);
+  EXPECT_EQ(tree->columnWidth(0), narrow);
+}
+
 TEST_F(ContainerGui, RightButtonAsksForTheMenuWithTheRowUnderIt) {
   names.reserve(16);
   std::vector<Row*> rows = Add(3);
