@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -28,6 +29,62 @@ using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&free)>
 
 std::string Latin1ToUtf8(const char* p, int n) {
   return QString::fromLatin1(p, n).toStdString();
+}
+
+// A COMPOUND_TEXT title (older X programs such as xterm set WM_NAME so):
+// ASCII on the left and Latin-1 on the right half until an escape sequence
+// designates another set, and UTF-8 between ESC % G and ESC % @. Text in
+// sets other than these shows as U+FFFD; control sequences are dropped.
+std::string CompoundTextToUtf8(const char* p, int n) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  QString out;
+  bool glAscii = true, grLatin1 = true;
+  int i = 0;
+  while (i < n) {
+    unsigned char c = b[i];
+    if (c == 0x1B) {
+      int j = i + 1;
+      while (j < n && b[j] >= 0x20 && b[j] <= 0x2F) ++j;  // intermediate bytes
+      if (j >= n) break;
+      std::string seq(p + i + 1, static_cast<size_t>(j - i - 1));
+      unsigned char fin = b[j];
+      i = j + 1;
+      if (seq == "%" && fin == 'G') {
+        // UTF-8 up to ESC % @ (or the end).
+        int k = i;
+        while (k < n && !(b[k] == 0x1B && k + 2 < n && b[k + 1] == '%' && b[k + 2] == '@')) ++k;
+        out += QString::fromUtf8(p + i, k - i);
+        i = k < n ? k + 3 : n;
+      } else if (seq == "%/" && i + 1 < n) {
+        // An extended segment: two length bytes, then that many bytes.
+        int len = ((b[i] & 0x7F) << 7) | (b[i + 1] & 0x7F);
+        i = std::min(n, i + 2 + len);
+        out += QChar(QChar::ReplacementCharacter);
+      } else if (seq == "(") {
+        glAscii = fin == 'B';
+      } else if (seq == "-" || seq == ")") {
+        grLatin1 = seq == "-" && fin == 'A';
+      } else if (seq == "$(" || seq == "$)" || seq == "$") {
+        if (seq == "$)")
+          grLatin1 = false;
+        else
+          glAscii = false;
+      }
+      continue;
+    }
+    ++i;
+    if (c == 0x9B) {  // a direction sequence: parameters up to its final byte
+      while (i < n && !(b[i] >= 0x40 && b[i] <= 0x7E)) ++i;
+      ++i;
+    } else if (c == '\t' || c == '\n') {
+      out += QChar(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += glAscii ? QChar(c) : QChar(QChar::ReplacementCharacter);
+    } else if (c >= 0xA0) {
+      out += grLatin1 ? QChar(c) : QChar(QChar::ReplacementCharacter);
+    }
+  }
+  return out.toStdString();
 }
 
 class X11Desktop : public DesktopClients {
@@ -132,7 +189,22 @@ class X11Desktop : public DesktopClients {
     return own;
   }
 
-  // _NET_WM_NAME in UTF-8, else WM_NAME (Latin-1 or UTF-8).
+  // The COMPOUND_TEXT atom of the connection, asked for once.
+  static xcb_atom_t CompoundText(xcb_ewmh_connection_t* e) {
+    static xcb_connection_t* conn = nullptr;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (conn != e->connection) {
+      conn = e->connection;
+      static const char kName[] = "COMPOUND_TEXT";
+      std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
+          xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof kName - 1, kName), nullptr),
+          &free);
+      atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+    return atom;
+  }
+
+  // _NET_WM_NAME in UTF-8, else WM_NAME (Latin-1, UTF-8 or compound text).
   static std::string Title(xcb_ewmh_connection_t* e, xcb_get_property_cookie_t netName,
                            xcb_get_property_cookie_t name) {
     std::string title;
@@ -146,8 +218,9 @@ class X11Desktop : public DesktopClients {
     if (!haveNet && r && r->format == 8) {
       auto* p = static_cast<const char*>(xcb_get_property_value(r.get()));
       int n = xcb_get_property_value_length(r.get());
-      title =
-          r->type == e->UTF8_STRING ? std::string(p, static_cast<size_t>(n)) : Latin1ToUtf8(p, n);
+      title = r->type == e->UTF8_STRING    ? std::string(p, static_cast<size_t>(n))
+              : r->type == CompoundText(e) ? CompoundTextToUtf8(p, n)
+                                           : Latin1ToUtf8(p, n);
     }
     size_t nul = title.find('\0');
     if (nul != std::string::npos) title.resize(nul);

@@ -28,6 +28,17 @@ wait_for 10 '[ -n "$(xdotool search --name "^Volume Mixer Test\$" 2>/dev/null)" 
 XTWIN=$(xdotool search --name "^Volume Mixer Test\$" | head -n 1)
 wait_for 10 'managed "$XTWIN"' || fail "openbox does not list the xterm"
 
+# An older X program names its window in compound text (xterm: Latin-1 and
+# UTF-8 segments); the list shows the title as the user wrote it.
+xterm -T "Mischpult Lautstärke ♫" -e sh -c 'sleep 600' 2>"$T/xterm2.err" &
+XT2PID=$!
+wait_for 10 '[ "$(xdotool search --class xterm 2>/dev/null | wc -l)" -ge 2 ]' ||
+  fail "no second xterm window"
+XT2WIN=$(xdotool search --pid "$XT2PID" 2>/dev/null | head -n 1)
+[ -n "$XT2WIN" ] || XT2WIN=$(xdotool search --class xterm | grep -vx "$XTWIN" | head -n 1)
+wait_for 10 'managed "$XT2WIN"' || fail "openbox does not list the second xterm"
+xprop -id "$XT2WIN" WM_NAME | grep -q COMPOUND_TEXT || echo "note: the second xterm's title is no compound text"
+
 cat >"$T/players/mixer" <<EOS
 #!/bin/sh
 echo "start \$#" >> "$T/mixer-starts"
@@ -39,6 +50,8 @@ TW_E2E_MIXER="$T/players/mixer" TW_E2E_MIXER_TASK="Volume Mixer Test" mkprofile 
 "$TW_SWITCHLIST_PROBE" >"$T/list" 2>"$T/probe.err" || fail "probe: $(cat "$T/probe.err")"
 grep -qx "visible|other|Volume Mixer Test" "$T/list" || fail "window list: $(cat "$T/list")"
 grep -qx "visible|own|Probe Frame" "$T/list" || fail "window list: $(cat "$T/list")"
+grep -qx "visible|other|Mischpult Lautstärke ♫" "$T/list" || fail "window list: $(cat "$T/list")"
+kill "$XT2PID"
 
 start_tw
 wait_for 10 '[ -n "$(tw_window)" ]' || fail "no control window"
