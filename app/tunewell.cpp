@@ -57,6 +57,19 @@ static void ShowButtons(HWND hwnd, BOOL fShow) {
   }
 }
 
+// A position saved on a larger screen (or another monitor) would open the
+// window out of the user's reach: the saved view is kept inside the screen.
+static void KeepOnScreen(void) {
+  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  LONG cy = GenOptions.fMiniView == 1 ? CY_MINIVIEW : CY_FULLVIEW;
+  if (cxScreen <= 0 || cyScreen <= 0) return;
+  if (swpWinPos.x > cxScreen - CX_TUNEWELL) swpWinPos.x = cxScreen - CX_TUNEWELL;
+  if (swpWinPos.x < 0) swpWinPos.x = 0;
+  if (swpWinPos.y > cyScreen - cy) swpWinPos.y = cyScreen - cy;
+  if (swpWinPos.y < 0) swpWinPos.y = 0;
+}
+
 // Switches between the full and the mini view, keeping the top edge where it is.
 static void SwitchView(HWND hwnd, HWND hwndPopup) {
   HWND hwndIZ = WinWindowFromID(hwnd, ID_INFOZONE);
@@ -191,6 +204,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSetWindowBits(WinWindowFromID(hwnd, IDB_MIXER), QWL_STYLE, 0, WS_VISIBLE);
       for (const auto& b : aButtonNames)
         WinSetAccessibleName(WinWindowFromID(hwnd, b.id), b.pszName);
+      KeepOnScreen();
       ULONG flPos = SWP_SIZE | SWP_MOVE | SWP_ACTIVATE;
       if (GenOptions.fMinimized) flPos |= SWP_MINIMIZE;
       // Placed in the view opposite to the saved one; the switch brings it back.

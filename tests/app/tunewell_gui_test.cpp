@@ -163,6 +163,36 @@ TEST_F(Tunewell, GeometryOfBothViewsAndTheSwitchKeepsTheTopEdge) {
   }
 }
 
+// A position saved on a larger screen opens the window at the screen's
+// edge, in either view, not out of sight.
+TEST_F(Tunewell, APositionOffTheScreenOpensAtItsEdge) {
+  const LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  const LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  const struct {
+    LONG x, y;
+    BOOL fMini;
+    LONG wantX, wantY;
+  } cases[] = {
+      {cxScreen + 400, cyScreen + 300, FALSE, cxScreen - 326, cyScreen - 110},
+      {cxScreen - 100, cyScreen - 50, TRUE, cxScreen - 326, cyScreen - 74},
+      {-500, -300, FALSE, 0, 0},
+      {120, 200, FALSE, 120, 200},  // on the screen: kept
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    swpWinPos.x = c.x;
+    swpWinPos.y = c.y;
+    GenOptions.fMiniView = c.fMini;
+    Load();
+    SWP swp = Pos();
+    EXPECT_EQ(swp.x, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(swp.y, c.wantY) << c.x << "," << c.y;
+    EXPECT_EQ(swp.cy, c.fMini ? 74 : 110);
+    WinDestroyWindow(hwnd);
+    hwnd = 0;
+  }
+}
+
 TEST_F(Tunewell, MixerButtonShowsOnlyWithAMixer) {
   SetOptionString(&GenOptions.pszMixerExe, "C:\\usr\\bin\\mixer");
   Load();
