@@ -4,12 +4,51 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
+
+namespace {
+
+// The box breaks its lines between words only, so a file name longer than a
+// line would run out of it, cut. Runs of more than this many characters
+// without a blank may break anywhere: an invisible break point goes between
+// their characters (whole characters: never inside a combined one).
+constexpr int kLongRun = 24;
+
+QString BreakLongRuns(const QString& text) {
+  QString out;
+  int start = 0;
+  const int n = static_cast<int>(text.size());
+  while (start < n) {
+    int end = start;
+    while (end < n && !text.at(end).isSpace()) ++end;
+    QString run = text.mid(start, end - start);
+    if (run.size() > kLongRun) {
+      QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run);
+      qsizetype from = 0;
+      for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        out += run.mid(from, at - from);
+        if (at < run.size()) out += QChar(0x200B);
+        from = at;
+      }
+    } else {
+      out += run;
+    }
+    int blanks = end;
+    while (blanks < n && text.at(blanks).isSpace()) ++blanks;
+    out += text.mid(end, blanks - end);
+    start = blanks;
+  }
+  return out;
+}
+
+}  // namespace
 
 ULONG ShowMessageBox(const tw::MessageBoxRequest& req) {
   QWidget* owner = nullptr;
@@ -18,7 +57,7 @@ ULONG ShowMessageBox(const tw::MessageBoxRequest& req) {
   box.setWindowTitle(QString::fromUtf8(req.caption));
   // File names travel in these texts: never read them as markup.
   box.setTextFormat(Qt::PlainText);
-  box.setText(QString::fromUtf8(req.text));
+  box.setText(BreakLongRuns(QString::fromUtf8(req.text)));
   box.setWindowModality(owner && !(req.flStyle & MB_SYSTEMMODAL) ? Qt::WindowModal
                                                                  : Qt::ApplicationModal);
   switch (req.flStyle & 0x00F0) {
@@ -61,10 +100,17 @@ ULONG ShowMessageBox(const tw::MessageBoxRequest& req) {
     }
   box.setEscapeButton(escapeButton);
   // A window manager cuts a caption longer than the window's title bar:
-  // the text is given room for the caption in a bold title font (a quarter
-  // wider) and an icon and buttons of about 120 pixels beside it.
-  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-    label->setMinimumWidth(box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 120);
+  // a short text is given room for the caption in a bold title font (a
+  // quarter wider) and an icon and buttons of about 120 pixels beside it.
+  // A text as wide as that already keeps the box wide enough; it gets no
+  // minimum, which would keep the box from breaking its lines.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    const int caption = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 120;
+    int widest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    if (widest < caption) label->setMinimumWidth(caption);
+  }
   box.setDefaultButton(qobject_cast<QPushButton*>(answers.front().first));
 
   bool done = false;
