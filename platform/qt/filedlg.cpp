@@ -14,6 +14,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
@@ -39,18 +41,60 @@
 namespace tw::qt {
 namespace {
 
-// Directories, and the files the user may run.
-class ProgramsOnly : public QSortFilterProxyModel {
+// Whether name matches the wildcard pattern ('*' any run, '?' any one
+// character) in any case.
+bool MatchesInAnyCase(QStringView name, QStringView pattern) {
+  qsizetype n = 0, p = 0, nStar = -1, pStar = -1;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      pStar = p++;
+      nStar = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+      ++p;
+      ++n;
+    } else if (pStar >= 0) {
+      p = pStar + 1;
+      n = ++nStar;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+// What the lists show: folders, and the files the patterns name (in any
+// case) or, for programs, the files the user may run. The file model is
+// given no name filters: it would match every name with a regular
+// expression, and the regex engine's code would stay in memory after the
+// dialog. Sorting is the file model's own (folders first, then names).
+class ListedFiles : public QSortFilterProxyModel {
  public:
-  using QSortFilterProxyModel::QSortFilterProxyModel;
+  ListedFiles(QObject* parent, const std::vector<std::string>& patterns, bool fPrograms)
+      : QSortFilterProxyModel(parent), fPrograms_(fPrograms) {
+    for (const std::string& p : patterns) patterns_ << QString::fromStdString(p);
+  }
+  void sort(int column, Qt::SortOrder order) override {
+    if (sourceModel()) sourceModel()->sort(column, order);
+  }
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
     if (!fs) return true;
-    QFileInfo fi = fs->fileInfo(fs->index(row, 0, parent));
-    return fi.isDir() || fi.isExecutable();
+    QModelIndex index = fs->index(row, 0, parent);
+    if (fs->isDir(index)) return true;
+    if (fPrograms_) return fs->fileInfo(index).isExecutable();
+    if (patterns_.isEmpty()) return true;
+    const QString name = fs->fileName(index);
+    return std::any_of(patterns_.begin(), patterns_.end(),
+                       [&](const QString& p) { return MatchesInAnyCase(name, p); });
   }
+
+ private:
+  QStringList patterns_;
+  bool fPrograms_;
 };
 
 // The style's folder and file icons, and types named by the file names
@@ -169,14 +213,16 @@ void UnfitColumns(QTreeView* tree) {
   header->setStretchLastSection(true);
 }
 
-// Gives back what the dialog left cached once it is gone: icon pixmaps and
-// free heap pages.
+// Gives back what the dialog left cached once it is gone: icon pixmaps, the
+// pool threads its painting started (idle, they would stay for half a
+// minute with their stacks and heaps) and free heap pages.
 struct GiveBack {
   GiveBack() = default;
   GiveBack(const GiveBack&) = delete;
   GiveBack& operator=(const GiveBack&) = delete;
   ~GiveBack() {
     QPixmapCache::clear();
+    QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
   }
 };
@@ -214,13 +260,19 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
   for (const std::string& p : req.patterns)
     fPrograms &=
         QString::fromStdString(p).compare(QLatin1String("*.EXE"), Qt::CaseInsensitive) == 0;
-  if (fPrograms) {
-    dlg.setProxyModel(new ProgramsOnly(&dlg));
-    dlg.setNameFilter(QStringLiteral("Programs (*)"));
-  } else if (!req.patterns.empty()) {
+  auto* listed = new ListedFiles(&dlg, req.patterns, fPrograms);
+  dlg.setProxyModel(listed);
+  // The list of types shows the patterns; the proxy does the matching. The
+  // file model's name filters ("*", the dialog's own) are taken away.
+  dlg.setNameFilters({});
+  if (auto* fs = dlg.findChild<QFileSystemModel*>()) fs->setNameFilters({});
+  if (auto* types = dlg.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
     QStringList patterns;
     for (const std::string& p : req.patterns) patterns << QString::fromStdString(p);
-    dlg.setNameFilter(patterns.join(QLatin1Char(' ')));
+    if (fPrograms)
+      types->addItem(QStringLiteral("Programs (*)"));
+    else if (!patterns.isEmpty())
+      types->addItem(patterns.join(QLatin1Char(' ')));
   }
   if (!req.fileName.empty()) dlg.selectFile(QString::fromStdString(req.fileName));
 

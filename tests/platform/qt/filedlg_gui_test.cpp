@@ -34,15 +34,15 @@ QFileDialog* OpenDialog() {
   return nullptr;
 }
 
-// The names the dialog lists now.
-std::vector<std::string> Listed(QFileDialog* d) {
+// The names the dialog lists now, in its order, or sorted.
+std::vector<std::string> Listed(QFileDialog* d, bool fSorted = true) {
   std::vector<std::string> v;
   auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
   if (!view) return v;
   QAbstractItemModel* m = view->model();
   for (int r = 0; r < m->rowCount(view->rootIndex()); ++r)
     v.push_back(m->index(r, 0, view->rootIndex()).data().toString().toStdString());
-  std::sort(v.begin(), v.end());
+  if (fSorted) std::sort(v.begin(), v.end());
   return v;
 }
 
@@ -101,13 +101,14 @@ TEST_F(FileDlg, OpenStartsInTheCurrentDirectoryAndMatchesPatternsInAnyCase) {
   fd.fl = FDS_CENTER | FDS_OPEN_DIALOG | FDS_MULTIPLESEL;
   fd.pszTitle = const_cast<PSZ>("Select a song");
   strcpy(fd.szFullFile, "*.TWL;*.mp3");
-  std::vector<std::string> listed;
+  std::vector<std::string> listed, order;
   std::string title, dir;
   size_t cTicks = 0;
   HWND rc = Run(
       &fd, 4,
       [&](QFileDialog* d) {
         listed = Listed(d);
+        order = Listed(d, false);
         title = d->windowTitle().toStdString();
         dir = d->directory().absolutePath().toStdString();
         cTicks = Recorder::Log().size();
@@ -115,7 +116,9 @@ TEST_F(FileDlg, OpenStartsInTheCurrentDirectoryAndMatchesPatternsInAnyCase) {
             ->setText(QStringLiteral("\"song.mp3\" \"LOUD.MP3\""));
         QMetaObject::invokeMethod(d, "accept");
       },
-      [] { return !Recorder::Log().empty(); });  // wait for a tick rather than race it
+      [] {  // wait for a tick rather than race it, and for the list to be sorted
+        return !Recorder::Log().empty() && Listed(OpenDialog(), false).front() == "sub";
+      });
   WinStopTimer(pm.hab, hwndTimer, 1);
   WinDestroyWindow(hwndTimer);
 
@@ -123,6 +126,8 @@ TEST_F(FileDlg, OpenStartsInTheCurrentDirectoryAndMatchesPatternsInAnyCase) {
   EXPECT_EQ(title, "Select a song");
   EXPECT_EQ(dir, tmp.path());
   EXPECT_EQ(listed, (std::vector<std::string>{"LOUD.MP3", "list.twl", "song.mp3", "sub"}));
+  // Folders first, then names in any case.
+  EXPECT_EQ(order, (std::vector<std::string>{"sub", "list.twl", "LOUD.MP3", "song.mp3"}));
   EXPECT_GT(cTicks, 0u) << "the program's timer ticks behind the dialog";
   ASSERT_EQ(fd.lReturn, DID_OK);
   ASSERT_EQ(fd.ulFQFCount, 2u);
@@ -165,11 +170,14 @@ TEST_F(FileDlg, ProgramPatternListsRunnableFiles) {
   fd.fl = FDS_CENTER | FDS_OPEN_DIALOG;
   strcpy(fd.szFullFile, "*.EXE");
   std::vector<std::string> listed;
-  Run(&fd, 2, [&](QFileDialog* d) {
-    listed = Listed(d);
-    d->reject();
-  });
-  EXPECT_EQ(listed, (std::vector<std::string>{"mpg123", "sub"}));
+  Run(
+      &fd, 2,
+      [&](QFileDialog* d) {
+        listed = Listed(d, false);
+        d->reject();
+      },
+      [] { return Listed(OpenDialog(), false).front() == "sub"; });  // once sorted
+  EXPECT_EQ(listed, (std::vector<std::string>{"sub", "mpg123"}));    // folders first
   EXPECT_EQ(fd.lReturn, DID_CANCEL);
 }
 
