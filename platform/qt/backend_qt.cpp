@@ -459,6 +459,7 @@ void StartToolkit() {
   if (!QCoreApplication::instance()) {
     g_app.app = std::make_unique<QApplication>(g_app.argc, g_app.argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallToolkitStyle();
   }
   std::lock_guard g(g_wakeLock);
   g_app.waker = std::make_unique<Waker>();

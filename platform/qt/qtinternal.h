@@ -33,6 +33,9 @@ QImage* EnsureImage(HWND hwnd);
 void UpdateScreen(HWND hwnd, const QRect& r);
 // Shows on the screen what UpdateScreen noted: one repaint per widget.
 void ShowDrawn();
+// Makes the application's style the platform's own with plain standard
+// icons (see style.cpp). Once, before any widget is made.
+void InstallToolkitStyle();
 // Deletes the object once the event loop is back outside its handlers.
 void DeleteLater(QObject* o);
 
