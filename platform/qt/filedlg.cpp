@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPixmapCache>
@@ -213,18 +214,41 @@ void UnfitColumns(QTreeView* tree) {
   header->setStretchLastSection(true);
 }
 
-// Gives back what the dialog left cached once it is gone: icon pixmaps, the
-// pool threads its painting started (idle, they would stay for half a
-// minute with their stacks and heaps) and free heap pages.
+// While the dialog is there, one pool thread takes the parts of large
+// paints Qt hands to its thread pool (otherwise a thread per core, each with
+// its stack and heap kept). Once the dialog is gone: the pool's threads end
+// (idle, they would stay for half a minute), and what the dialog left cached
+// is given back: icon pixmaps and free heap pages.
 struct GiveBack {
-  GiveBack() = default;
+  GiveBack() : cPoolThreads(QThreadPool::globalInstance()->maxThreadCount()) {
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+  }
+  int cPoolThreads;
   GiveBack(const GiveBack&) = delete;
   GiveBack& operator=(const GiveBack&) = delete;
   ~GiveBack() {
     QPixmapCache::clear();
     QThreadPool::globalInstance()->waitForDone();
+    QThreadPool::globalInstance()->setMaxThreadCount(cPoolThreads);
     malloc_trim(0);
   }
+};
+
+// Qt's header measures its sections in bold, which loads a bold face for
+// that alone (the header never draws bold here). A font chosen by its style
+// name keeps to that face, bold or not (bold is then made by emboldening
+// it), so while the dialog is there headers get the application font so
+// chosen: the same face, drawn the same.
+struct PlainHeaderFont {
+  PlainHeaderFont() : font(QApplication::font("QHeaderView")) {
+    QFont f = font;
+    f.setStyleName(QFontInfo(font).styleName());
+    QApplication::setFont(f, "QHeaderView");
+  }
+  PlainHeaderFont(const PlainHeaderFont&) = delete;
+  PlainHeaderFont& operator=(const PlainHeaderFont&) = delete;
+  ~PlainHeaderFont() { QApplication::setFont(font, "QHeaderView"); }
+  QFont font;
 };
 
 bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
@@ -233,7 +257,8 @@ bool ShowFileDialog(const FileDialogRequest& req, FileDialogAnswer* ans) {
   QWidget* owner = nullptr;
   if (QWidget* w = WidgetOf(req.hwndOwner)) owner = w->window();
   GiveBack giveBack;  // runs after the dialog and its icons are gone
-  PlainIcons icons;   // outlives the dialog that uses it
+  PlainHeaderFont headerFont;
+  PlainIcons icons;  // outlives the dialog that uses it
   QFileDialog dlg(owner);
   dlg.setObjectName(QStringLiteral("twFileDialog"));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -3,6 +3,7 @@
 // program's timers tick while it is open.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -220,6 +221,28 @@ TEST_F(FileDlg, ColumnsAreReadableAtTheOpeningSize) {
   }
   EXPECT_LE(xEnd, cxView);
   EXPECT_TRUE(fOnScreen);
+}
+
+// Qt's header measures its sections in bold: while the dialog is there that
+// is still the list's face (no bold face is loaded for it), and afterwards
+// headers have the application's font again.
+TEST_F(FileDlg, HeadersMeasureInTheListsFace) {
+  FILEDLG fd{};
+  fd.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+  strcpy(fd.szFullFile, "*");
+  QString faceList, faceBold;
+  Run(&fd, 5, [&](QFileDialog* d) {
+    auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    QFont bold = tree->header()->font();
+    bold.setBold(true);
+    faceBold = QFontInfo(bold).styleName();
+    faceList = QFontInfo(tree->font()).styleName();
+    d->reject();
+  });
+  EXPECT_FALSE(faceList.isEmpty());
+  EXPECT_EQ(faceBold.toStdString(), faceList.toStdString());
+  EXPECT_EQ(QApplication::font("QHeaderView"), QApplication::font());
 }
 
 // The opening size is the same whichever view Qt's settings bring back.
