@@ -344,11 +344,12 @@ class QtBackend : public WindowBackend {
     }
     if (changes & kChangeEnable) w->setEnabled(!(info.style & WS_DISABLED));
     if (changes & kChangeStyle && rec->frame) ApplyFrameFlags(*rec);
-    // A window disabled by a modal dialog stays behind it, as on the platform.
-    // A minimized one stays minimized: raising it would have the window
-    // manager restore it.
+    // A window disabled by a modal dialog stays behind it, as on the platform,
+    // also when one of its children is activated (the dialog keeps the
+    // keyboard). A minimized one stays minimized: raising it would have the
+    // window manager restore it.
     if ((changes & kChangeActivate) && w->window()->isVisible() && !(info.style & WS_DISABLED) &&
-        !info.minimized && !w->window()->isMinimized())
+        w->window()->isEnabled() && !info.minimized && !w->window()->isMinimized())
       Raise(w->window());
     if (rec->control) rec->control->changed(hwnd, w, changes);
   }
