@@ -243,23 +243,20 @@ class CnrWidget : public QWidget {
     }
   }
 
-  // Rows first..last-1 are going out. A column of width 0 that one of them
-  // made as wide as it is gets measured anew once they have gone; when all
+  // Rows first..last-1 are going out. A column of width 0 that the last of
+  // its widest rows leaves is measured anew once they have gone; when all
   // rows go, every column goes back to its title.
   void NoteRemoving(int first, int last) {
     remeasure_ = last - first >= model->rowCount(QModelIndex());
     if (remeasure_) return;
     const auto& cols = model->Columns();
     QFontMetrics fm(tree->font());
-    const int icon = tree->iconSize().isValid() ? tree->iconSize().width() : 16;
-    for (size_t c = 0; c < cols.size() && !remeasure_; ++c) {
-      if (cols[c].cxWidth) continue;
-      for (int r = first; r < last && !remeasure_; ++r) {
-        PMINIRECORDCORE rec = model->Record(r);
-        int extra = (c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0;
-        remeasure_ = fm.horizontalAdvance(model->Text(rec, static_cast<int>(c))) + Pad() + extra >=
-                     widths_[c];
-      }
+    const int pad = Pad(), icon = IconWidth();
+    for (size_t c = 0; c < cols.size() && c < widest_.size(); ++c) {
+      if (cols[c].cxWidth || widest_[c] <= 0) continue;
+      for (int r = first; r < last; ++r)
+        if (RowWidth(fm, pad, icon, model->Record(r), c) == widths_[c]) --widest_[c];
+      if (widest_[c] <= 0) remeasure_ = true;
     }
   }
   void Removed() {
@@ -271,24 +268,40 @@ class CnrWidget : public QWidget {
 
   // Columns of width 0 grow to the widest text seen: the titles and the
   // rows first..last-1 (only the rows that came in, never the whole list).
+  // Each keeps the number of its rows that are that wide (-1: the title is).
   void Measure(int first, int last) {
     const auto& cols = model->Columns();
     if (cols.empty()) return;
+    widths_.resize(cols.size(), 0);
+    widest_.resize(cols.size(), -1);
     QFontMetrics fm(tree->font());
     QFontMetrics hfm(tree->header()->font());
-    const int pad = Pad();
-    const int icon = tree->iconSize().isValid() ? tree->iconSize().width() : 16;
+    const int pad = Pad(), icon = IconWidth();
     for (size_t c = 0; c < cols.size(); ++c) {
       int w = widths_[c];
       if (cols[c].cxWidth) {
         w = static_cast<int>(cols[c].cxWidth);
       } else {
-        w = std::max(w, hfm.horizontalAdvance(QString::fromStdString(cols[c].title)) + pad + 8);
+        int title = hfm.horizontalAdvance(QString::fromStdString(cols[c].title)) + pad + 8;
+        if (w < title) {
+          w = title;
+          widest_[c] = -1;
+        }
+        int most = 0, many = 0;
         for (int r = first; r < last; ++r) {
-          PMINIRECORDCORE rec = model->Record(r);
-          int extra = (c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0;
-          w = std::max(w,
-                       fm.horizontalAdvance(model->Text(rec, static_cast<int>(c))) + pad + extra);
+          int rw = RowWidth(fm, pad, icon, model->Record(r), c);
+          if (rw > most) {
+            most = rw;
+            many = 1;
+          } else if (rw == most) {
+            ++many;
+          }
+        }
+        if (most > w) {
+          w = most;
+          widest_[c] = many;
+        } else if (most == w && widest_[c] >= 0) {
+          widest_[c] += many;
         }
       }
       if (w != widths_[c]) {
@@ -331,6 +344,12 @@ class CnrWidget : public QWidget {
   int Pad() const {
     return 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 12;
   }
+  int IconWidth() const { return tree->iconSize().isValid() ? tree->iconSize().width() : 16; }
+  // What column c needs for a row's text (and the first column's icon).
+  int RowWidth(const QFontMetrics& fm, int pad, int icon, PMINIRECORDCORE rec, size_t c) const {
+    int extra = (c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0;
+    return fm.horizontalAdvance(model->Text(rec, static_cast<int>(c))) + pad + extra;
+  }
   void UserSelected() {
     if (syncing_) return;
     QModelIndexList rows = tree->selectionModel()->selectedRows();
@@ -341,7 +360,8 @@ class CnrWidget : public QWidget {
   QLabel* title_;
   QFrame* line_;
   std::vector<int> widths_;
-  bool remeasure_ = false;  // the rows going out set a column's width
+  std::vector<int> widest_;  // rows as wide as their column, -1 where the title is
+  bool remeasure_ = false;   // the rows going out were a column's widest
   bool syncing_ = false;
 };
 

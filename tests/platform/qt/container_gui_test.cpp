@@ -152,12 +152,17 @@ TEST_F(ContainerGui, ColumnsNarrowWhenTheirWidestRowGoes) {
   names.reserve(16);
   std::vector<Row*> rows = Add(3);
   const int narrow = tree->columnWidth(0);
-  std::vector<Row*> wide = Add(1, "a very very very very very very very long song name number ");
-  EXPECT_GT(tree->columnWidth(0), narrow + 100);
+  // Two rows of the same long name ("...number 0.mp3" and "...number 1.mp3").
+  std::vector<Row*> wide = Add(2, "a very very very very very very very long song name number ");
+  const int broad = tree->columnWidth(0);
+  EXPECT_GT(broad, narrow + 100);
   PMINIRECORDCORE r = &rows[0]->core;
   Send(CM_REMOVERECORD, &r, MPFROM2SHORT(1, CMA_FREE | CMA_INVALIDATE));
-  EXPECT_GT(tree->columnWidth(0), narrow + 100);  // a narrow row went: no change
+  EXPECT_EQ(tree->columnWidth(0), broad);  // a narrow row went: no change
   r = &wide[0]->core;
+  Send(CM_REMOVERECORD, &r, MPFROM2SHORT(1, CMA_FREE | CMA_INVALIDATE));
+  EXPECT_EQ(tree->columnWidth(0), broad);  // the other long name is still there
+  r = &wide[1]->core;
   Send(CM_REMOVERECORD, &r, MPFROM2SHORT(1, CMA_FREE | CMA_INVALIDATE));
   EXPECT_EQ(tree->columnWidth(0), narrow);
   Add(1, "a very very very very very very very long song name number ");
