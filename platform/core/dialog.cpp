@@ -52,10 +52,15 @@ POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
   LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   // The desktop draws a title bar above the window, and some window
-  // managers put the window itself below it: room is kept for it.
+  // managers put the window itself below it, a title's height lower than
+  // asked: room is kept for it above, and below where the screen has it, so
+  // that the window's lower edge (the notebook's OK) stays on the screen.
   LONG title = (t.flFrame & FCF_TITLEBAR) ? kTitleBarRoom : 0;
   auto onScreenX = [&](LONG x) { return std::max<LONG>(0, std::min(x, cxScreen - cx)); };
-  auto onScreenY = [&](LONG y) { return std::max<LONG>(0, std::min(y, cyScreen - title - cy)); };
+  auto onScreenY = [&](LONG y) {
+    LONG top = cyScreen - title - cy;
+    return std::max<LONG>(std::min(title, std::max<LONG>(0, top)), std::min(y, top));
+  };
   LONG centreX = onScreenX(owner.xLeft + (owner.xRight - owner.xLeft - cx) / 2);
   LONG centreY = onScreenY(owner.yBottom + (owner.yTop - owner.yBottom - cy) / 2);
   LONG coverCx =

@@ -205,6 +205,9 @@ TEST_F(Dialogs, OwnedDialogsOpenCentredOnTheirOwnerOrBesideIt) {
       {"beside a child window, counted on the screen", 7003, 300, 200, 400, 300, true, 194,
        300 + 24},
       {"centred, kept on the screen", 7003, 900, 700, 400, 300, false, 1024 - 312, 768 - 24 - 142},
+      // A window manager may put it a title's height lower than asked.
+      {"centred, a title's height above the screen's lower edge", 7003, 300, -100, 400, 200, false,
+       344, 24},
   };
   for (const Case& c : cases) {
     HWND owner = Recorder::Create(HWND_DESKTOP, 1);
