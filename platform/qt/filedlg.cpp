@@ -65,6 +65,23 @@ bool MatchesInAnyCase(QStringView name, QStringView pattern) {
   return p == pattern.size();
 }
 
+// A file's size as the file model writes it ("512 bytes", "3.25 MiB"),
+// without its power of 1024 from the maths library, whose code and tables
+// would stay in memory after the dialog.
+QString SizeText(qint64 bytes) {
+  static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  const QLocale loc;
+  int power = 0;
+  for (quint64 left = static_cast<quint64>(std::max<qint64>(bytes, 0)); left >= 1024; left >>= 10)
+    ++power;
+  QString number =
+      power == 0
+          ? loc.toString(bytes)
+          : loc.toString(static_cast<double>(bytes) / static_cast<double>(1ULL << (10 * power)),
+                         'f', 2);
+  return number + QLatin1Char(' ') + QLatin1String(kUnits[power]);
+}
+
 // What the lists show: folders, and the files the patterns name (in any
 // case) or, for programs, the files the user may run. The file model is
 // given no name filters: it would match every name with a regular
@@ -78,6 +95,14 @@ class ListedFiles : public QSortFilterProxyModel {
   }
   void sort(int column, Qt::SortOrder order) override {
     if (sourceModel()) sourceModel()->sort(column, order);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (fs && index.column() == 1 && role == Qt::DisplayRole) {
+      QModelIndex source = mapToSource(index);
+      return fs->isDir(source) ? QString() : SizeText(fs->size(source));
+    }
+    return QSortFilterProxyModel::data(index, role);
   }
 
  protected:
@@ -170,7 +195,7 @@ ColumnWidths WantedColumns(QTreeView* tree, const std::vector<std::string>& patt
       types << QString::fromStdString(p.substr(2)).toUpper() + QStringLiteral(" File");
   ColumnWidths c;
   c.cxName = fm.horizontalAdvance(QLatin1Char('x')) * 36;
-  c.cxSize = wide(1, {loc.formattedDataSize(1023LL * 1024 * 1024 + 1000 * 1024)});
+  c.cxSize = wide(1, {SizeText(1023LL * 1024 * 1024 + 1000 * 1024)});
   c.cxType = wide(2, types);
   c.cxDate = wide(3, dates);
   return c;

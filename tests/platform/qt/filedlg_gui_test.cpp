@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,37 @@ TEST_F(FileDlg, HeadersMeasureInTheListsFace) {
   EXPECT_FALSE(faceList.isEmpty());
   EXPECT_EQ(faceBold.toStdString(), faceList.toStdString());
   EXPECT_EQ(QApplication::font("QHeaderView"), QApplication::font());
+}
+
+// The Size column reads as the toolkit writes sizes, at every power of 1024
+// the songs here come in.
+TEST_F(FileDlg, SizesReadAsTheToolkitWritesThem) {
+  const std::vector<std::pair<std::string, qint64>> files = {
+      {"empty.mp3", 0},      {"short.mp3", 1023},          {"kib.mp3", 1024},
+      {"odd.mp3", 1536 + 7}, {"mib.mp3", 5 * 1048576 + 1}, {"gib.mp3", 3LL << 30}};
+  for (const auto& [name, size] : files) {
+    twtest::WriteFile(tmp.File(name), "");
+    std::filesystem::resize_file(tmp.File(name), static_cast<uintmax_t>(size));
+  }
+  FILEDLG fd{};
+  fd.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+  strcpy(fd.szFullFile, "*");
+  std::map<std::string, std::string> shown;
+  Run(
+      &fd, 11,
+      [&](QFileDialog* d) {
+        QTreeView* tree = FilledTree(d);
+        ASSERT_NE(tree, nullptr);
+        QAbstractItemModel* m = tree->model();
+        for (int r = 0; r < m->rowCount(tree->rootIndex()); ++r)
+          shown[m->index(r, 0, tree->rootIndex()).data().toString().toStdString()] =
+              m->index(r, 1, tree->rootIndex()).data().toString().toStdString();
+        d->reject();
+      },
+      [] { return OpenDialog() && FilledTree(OpenDialog()); });
+  for (const auto& [name, size] : files)
+    EXPECT_EQ(shown[name], QLocale().formattedDataSize(size).toStdString()) << name;
+  EXPECT_EQ(shown["sub"], "");
 }
 
 // The opening size is the same whichever view Qt's settings bring back.
