@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -232,9 +233,25 @@ void Reap() {
   }
 }
 
+// At the program's end: a session that was told to stop and still runs
+// (inside its grace, or deaf to the polite signal) is ended at once, with its
+// group. Nobody would be left to force it, and the user asked for it to end.
+// Sessions nobody told to stop keep running.
+void EndStoppedSessions() {
+  SessionTable& t = Sessions();
+  std::lock_guard lock(t.m);
+  for (auto& [id, s] : t.live) {
+    if (!s->stopAsked) continue;
+    kill(-s->pid, SIGKILL);
+    kill(s->pid, SIGKILL);
+  }
+}
+
 // Starts the reaper with the first session; false when it cannot run.
 bool StartReaper(SessionTable& t) {
   if (t.reaperRunning) return true;
+  static const bool fAtExit = std::atexit(EndStoppedSessions) == 0;
+  (void)fAtExit;
   if (t.epfd < 0) t.epfd = epoll_create1(EPOLL_CLOEXEC);
   if (t.wakefd < 0) t.wakefd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (t.epfd < 0 || t.wakefd < 0) return false;

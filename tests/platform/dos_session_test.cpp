@@ -228,6 +228,47 @@ TEST_F(Sessions, ProgramThatIgnoresThePoliteSignalStillEnds) {
   EXPECT_EQ(End(), EndOf(id, 128u + SIGKILL));
 }
 
+// The program ends while one session was told to stop but has not ended
+// (it ignores the polite signal; the grace is long) and another runs on its
+// own: the first ends with the program, the second keeps running. The ending
+// program is a child of the test (a death test in a fresh process), which
+// finds the scripts' directory in the environment the test hands down.
+TEST_F(Sessions, ASessionToldToStopEndsWithTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* pszDir = getenv("TW_SESSION_EXIT_DIR");
+  std::string dir = pszDir ? pszDir : tmp.path();
+  twtest::ScopedEnv env("TW_SESSION_EXIT_DIR", dir);
+  std::string body = "trap '' TERM\necho $$ > \"$0.pid\"\nwhile :; do sleep 1; done\n";
+  std::string stopped = dir + "/stopped", running = dir + "/running";
+  EXPECT_EXIT(
+      {
+        tw::dos::SetStopGrace(std::chrono::seconds(60));
+        for (const std::string& path : {stopped, running}) {
+          twtest::WriteFile(path, "#!/bin/sh\n" + body);
+          chmod(path.c_str(), 0755);
+          if (Start(HostToDrive(path), "") != NO_ERROR) std::_Exit(2);
+          if (!WaitFor([&] { return !twtest::ReadFile(path + ".pid").empty(); })) std::_Exit(3);
+          if (path == stopped) DosStopSession(STOP_SESSION_SPECIFIED, id);
+        }
+        // Long enough for the polite signal to have gone out and been ignored.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::filesystem::remove_all(tmp.path());  // the child's own, unused
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string stoppedPid = twtest::ReadFile(stopped + ".pid");
+  std::string runningPid = twtest::ReadFile(running + ".pid");
+  ASSERT_FALSE(stoppedPid.empty());
+  ASSERT_FALSE(runningPid.empty());
+  pid_t pStopped = std::stoi(stoppedPid), pRunning = std::stoi(runningPid);
+  EXPECT_TRUE(WaitFor([&] { return Gone(pStopped); }));
+  EXPECT_FALSE(Gone(pRunning));
+  // The test's own cleanup: the scripts are in groups of their own.
+  kill(-pStopped, SIGKILL);
+  kill(-pRunning, SIGKILL);
+  EXPECT_TRUE(WaitFor([&] { return Gone(pRunning); }));
+}
+
 // Many sessions at once, ending every way a session ends: each reports once,
 // with its own code, while the others still run or wait out their grace. The
 // reader waits on the queue, as the runner does.
