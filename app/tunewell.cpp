@@ -305,6 +305,7 @@ MRESULT EXPENTRY fnTunewell(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       PrfWriteProfileData(hINIFile, "Tunewell", "WinPos", &swpWinPos, sizeof(SWP));
       PrfCloseProfile(hINIFile);
       hINIFile = NULLHANDLE;
+      DeleteMarkedFiles();
       // A player thread still waiting for its session has the window's
       // handle in its start record and never reads the shared block, so the
       // block can go at once; the thread's late reports go to a window that

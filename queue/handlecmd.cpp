@@ -339,6 +339,12 @@ static void DeleteFiles(HWND hwnd, ULONG ulTicket) {
   }
 }
 
+void DeleteMarkedFiles(void) {
+  for (const DEL_FILE& Del : DelFiles)
+    if (!Del.strFile.empty()) DosDelete(Del.strFile.c_str() + 1);
+  DelFiles.clear();
+}
+
 // The end notice of the session with this ticket (0: the newest).
 static MRESULT SessionEnded(HWND hwnd, ULONG ulTicket) {
   if (ulTicket == 0) ulTicket = ulLastTicket;

@@ -30,6 +30,11 @@ void SetControlWindow(HWND hwnd);
 // after the loop option changed.
 void ReportMedia(void);
 
+// The program closes: the confirmed deletions that wait for an end notice
+// are carried out now, since none will come (a session told to stop ends
+// with the program). Failures are not shown.
+void DeleteMarkedFiles(void);
+
 // The identity (LIST_DATA ulId) of the song the info zone names as the
 // current one, 0 when it names none. That song may have left the queue: the
 // current song removed while its session ends keeps the display until the

@@ -280,4 +280,22 @@ TEST_F(Delete, ASecondPressOnTheMarkedSongDoesNothing) {
   EXPECT_EQ(Songs(), std::vector<std::string>{"1.mp3"});
 }
 
+// No end notice comes after the program has closed: the deletions that
+// waited for one are carried out when it closes, without boxes (it is on
+// its way out; a file the user removed meanwhile is no error worth a box).
+TEST_F(Delete, ClosingCarriesOutTheDeletionsThatWaited) {
+  GenOptions.fConfirmDel = FALSE;
+  for (const char* psz : {"1.mp3", "2.mp3", "3.mp3"}) Queue(psz);
+  PressDelete();  // 1.mp3 while stopped
+  WinSendMsg(hwnd, TWM_HANDLECMD, 0, MPFROMLONG(CMD_PLAY));
+  PressDelete();  // 2.mp3 while it plays: its session was told to stop
+  EXPECT_EQ(State().cDelPending, 2u);
+  std::filesystem::remove(dir.File("2.mp3"));
+  WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Exists("1.mp3"));
+  EXPECT_TRUE(Exists("3.mp3"));
+  EXPECT_EQ(State().cDelPending, 0u);
+  EXPECT_TRUE(asked.empty());
+}
+
 }  // namespace
