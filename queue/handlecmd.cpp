@@ -446,7 +446,10 @@ void ReportMedia(void) {
   State.fCanNext = CanStep(TRUE);
   State.fCanPrevious = CanStep(FALSE);
   State.fLooping = GenOptions.fQueueLooping == 1;
-  if (pCurSong) {
+  // The current song was removed while its session ends: what plays is that
+  // song, no longer queued, not the song before it that is current now.
+  BOOL fRemovedPlays = State.fPlaying && pCurSong && ulShownId != pCurSong->ulId;
+  if (pCurSong && !fRemovedPlays) {
     RefreshSong(pCurSong);                  // the player list may have changed since
     State.idSong = pCurSong->ulId;          // never given to another song
     State.pszFile = pCurSong->pszFile + 1;  // past the leading quote

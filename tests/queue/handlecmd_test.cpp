@@ -18,6 +18,7 @@
 
 #include "app/tunewell.h"
 #include "platform/core/backend.h"
+#include "platform/core/media.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"
@@ -675,6 +676,34 @@ TEST_F(Queue, RemovingSongs) {
   Cmd(CMD_REMOVE, MPFROMP(&stranger));
   Cmd(CMD_REMOVE);
   EXPECT_MESSAGES("a song not in the list", {});
+}
+
+// The desktop's media controls while the playing song is removed: they name
+// no song until its session has ended and the next one starts, never the
+// song before it, which is current now but does not play.
+struct QuietBus : tw::media::MediaBus {
+  bool open(const std::string&) override { return true; }
+  void changed(unsigned) override {}
+  void close() override {}
+};
+TEST_F(Queue, MediaControlsNeverNameTheSongBeforeARemovedPlayingOne) {
+  tw::media::setMediaBus(std::make_unique<QuietBus>());
+  MEDIASETUP setup = {};
+  setup.pszName = "tunewell-test";
+  ASSERT_TRUE(WinMediaOpen(hwndMain, &setup));
+  Playing3();
+  EXPECT_EQ(tw::media::Current().title, "3.mp3");
+  Cmd(CMD_REMOVE, MPFROMP(Nth(3)));
+  EXPECT_TRUE(tw::media::Current().playing);
+  EXPECT_EQ(tw::media::Current().title, "") << "2.mp3 does not play";
+  EXPECT_EQ(tw::media::Current().track, 0u);
+  End();
+  EXPECT_EQ(tw::media::Current().title, "4.mp3");
+  Cmd(CMD_STOP);
+  Cmd(CMD_REMOVE, MPFROMP(Nth(3)));  // the current song, while stopped
+  EXPECT_EQ(tw::media::Current().title, "2.mp3");
+  WinMediaClose();
+  tw::media::setMediaBus(nullptr);
 }
 
 TEST_F(Queue, RemovingTellsAnOpenViewOfTheOneRow) {
