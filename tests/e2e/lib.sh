@@ -38,6 +38,7 @@ e2e_cleanup() {
       grep -qF "$T/players/" "/proc/$p/cmdline" 2>/dev/null && kill -9 "$p" 2>/dev/null
     done <"$T/pids"
   fi
+  [ -n "$E2E_WMPID" ] && kill "$E2E_WMPID" 2>/dev/null
   [ -n "$E2E_XPID" ] && kill "$E2E_XPID" 2>/dev/null
   # The watcher of start_tw writes the exit code when the program has gone.
   wait 2>/dev/null
@@ -162,6 +163,21 @@ run_tw() {
   (cd "$dir" && exec "$TW_PROGRAM" "$@" 2>>"$T/fg.err")
   RC=$?
 }
+
+# The window manager of the desktop tests: openbox on this display, running
+# once it has told the root window so (the cleanup ends it).
+start_openbox() {
+  openbox --sm-disable >/dev/null 2>"$T/openbox.err" &
+  E2E_WMPID=$!
+  wait_for 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    fail "openbox did not start$(kill -0 "$E2E_WMPID" 2>/dev/null || echo " (it ended)")"
+}
+hex() { printf '0x%x' "$1"; }
+# The window the window manager holds active.
+active() { xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed 's/.*# //'; }
+# A window is on the desktop's window list once the window manager manages
+# it, a while after its name can be found.
+managed() { xprop -root -notype _NET_CLIENT_LIST 2>/dev/null | grep -Eq "[# ,] *$(hex "$1")(,|\$)"; }
 
 # The control window on the screen, by its title; empty while there is none
 # or it is not mapped yet (a click before that would be lost).

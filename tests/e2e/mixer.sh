@@ -10,16 +10,7 @@ for tool in openbox xterm xprop; do
 done
 e2e_init
 
-active() { xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed 's/.*# //'; }
-hex() { printf '0x%x' "$1"; }
-# A window is on the desktop's window list once openbox manages it, a while
-# after its name can be found.
-managed() { xprop -root -notype _NET_CLIENT_LIST 2>/dev/null | grep -Eq "[# ,] *$(hex "$1")(,|\$)"; }
-
-openbox --sm-disable >/dev/null 2>"$T/openbox.err" &
-E2E_WMPID=$!
-wait_for 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-  fail "openbox did not start$(kill -0 "$E2E_WMPID" 2>/dev/null || echo " (it ended)")"
+start_openbox
 
 xterm -T "Volume Mixer Test" -e sh -c 'sleep 600' 2>"$T/xterm.err" &
 XTPID=$!

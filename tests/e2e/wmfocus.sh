@@ -9,15 +9,9 @@ for tool in openbox xprop; do
 done
 e2e_init
 
-hex() { printf '0x%x' "$1"; }
-active() { xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed 's/.*# //'; }
-managed() { xprop -root -notype _NET_CLIENT_LIST 2>/dev/null | grep -Eq "[# ,] *$(hex "$1")(,|\$)"; }
 height() { eval "$(xdotool getwindowgeometry --shell "$1")" && echo "$HEIGHT"; }
 
-openbox --sm-disable >/dev/null 2>"$T/openbox.err" &
-E2E_WMPID=$!
-wait_for 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-  fail "openbox did not start$(kill -0 "$E2E_WMPID" 2>/dev/null || echo " (it ended)")"
+start_openbox
 
 mkplayer mp3play
 mkprofile 0 1 "$T/songs" mp3play "%f" "*.MP3;"
