@@ -13,6 +13,7 @@ set -u
 
 E2E_NAME=$(basename "$0" .sh)
 E2E_XPID=""
+E2E_WMPID=""  # the window manager of the desktop tests (start_openbox)
 
 fail() {
   echo "FAIL ($E2E_NAME): $*" >&2
