@@ -21,9 +21,6 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-#include <QApplication>
-#include <QPainter>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -34,6 +31,7 @@
 
 #include "app/tunewell.h"
 #include "bench/benchutil.h"
+#include "bench/one_line_window.h"
 #include "bench/xvfb.h"
 #include "display/infozone.h"
 #include "resources/ids.h"
@@ -76,23 +74,8 @@ int RunTunewell() {
   return 1;
 }
 
-class PaintReporter : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    {
-      QPainter p(this);
-      p.drawText(rect(), Qt::AlignCenter, QStringLiteral("One line of text"));
-    }
-    ReportPaint();
-  }
-};
-
 int RunMinimalQt(int argc, char** argv) {
-  QApplication app(argc, argv);
-  PaintReporter w;
-  w.resize(326, 110);
-  w.show();
-  return app.exec();
+  return twbench::RunOneLineWindow(argc, argv, ReportPaint);
 }
 
 // Starts the child in a role and waits for its first paint.
