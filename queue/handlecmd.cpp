@@ -43,6 +43,25 @@ static std::deque<DEL_FILE> DelFiles;
 
 static const CHAR szErrorCaption[] = "Tunewell: Error!";
 
+// "Loop Queue" over songs whose players all end at once (broken files, a
+// player that fails) would start players without end. So a whole pass of
+// the queue, from one wrap to the next without a command that moves the
+// play, in which no session lasted a second, ends the loop: the queue
+// stops at the first song, as it does without the option.
+static long long llSongStart = 0;  // when the newest session started, in hundredths
+static BOOL fWholePass = FALSE;    // the play has run by itself since the last wrap
+static BOOL fPassPlayed = FALSE;   // a session of this pass lasted a second or more
+
+// The wall clock in hundredths of a second, counted from 1 March of year 0.
+static long long Hundredths(void) {
+  DATETIME dt;
+  DosGetDateTime(&dt);
+  long long y = dt.year - (dt.month <= 2 ? 1 : 0);
+  long long m = dt.month > 2 ? dt.month - 3 : dt.month + 9;
+  long long days = 365 * y + y / 4 - y / 100 + y / 400 + (153 * m + 2) / 5 + dt.day - 1;
+  return ((days * 24 + dt.hours) * 60 + dt.minutes) * 6000 + dt.seconds * 100 + dt.hundredths;
+}
+
 // ---- Info zone updates ------------------------------------------------------------
 static void ShowPosition(HWND hwndIZ, LONG lPos) {
   WinSendMsg(hwndIZ, IZM_SETQUECUR, MPFROMLONG(lPos), MPVOID);
@@ -126,6 +145,7 @@ static void StartSong(HWND hwndIZ) {
   ShowPosition(hwndIZ, lQueCur);
   pCurSong = pSongList;
   ulShownId = pCurSong->ulId;  // the thread names it, also when it fails
+  llSongStart = Hundredths();
   if (rc != NO_ERROR) {
     // No thread, so no end notice will come: stop with the song current.
     FreeSessionStart(pStart);
@@ -358,16 +378,23 @@ static MRESULT SessionEnded(HWND hwnd, ULONG ulTicket) {
     return StartStep(hwndIZ);
   }
   switch (Status) {
-    case QS_PLAYING:
+    case QS_PLAYING: {
       Status = QS_STOPPED;
+      // A clock set back counts as a second played: only a pass known to
+      // be short ends the loop.
+      long long llPlayed = Hundredths() - llSongStart;
+      if (llPlayed >= 100 || llPlayed < 0) fPassPlayed = TRUE;
       if (NextOf(pCurSong)) {
         pSongList = NextOf(pCurSong);
         lQueCur++;
       } else {
-        if (GenOptions.fQueueLooping == 1) {
+        BOOL fNothingPlayed = fWholePass && !fPassPlayed;
+        fWholePass = TRUE;
+        fPassPlayed = FALSE;
+        if (GenOptions.fQueueLooping == 1 && !fNothingPlayed) {
           pSongList = rootSong;
           lQueCur = 1;
-        } else if (GenOptions.fAutoClearQue == 1) {
+        } else if (GenOptions.fAutoClearQue == 1 && GenOptions.fQueueLooping != 1) {
           SLDeleteAll();
           ToEmpty(hwndIZ);
         } else {
@@ -381,6 +408,7 @@ static MRESULT SessionEnded(HWND hwnd, ULONG ulTicket) {
         StopSession();
       }
       break;
+    }
     case QS_SWITCHING:
       Status = QS_STOPPED;
       if (!pSongList) ShowStopped(hwndIZ);  // the choice was dropped: nothing follows
@@ -466,6 +494,9 @@ static MRESULT RunCmd(HWND hwnd, MPARAM pszNewSong, ULONG cmd) {
   HWND hwndIZ =
       WinWindowFromID((cmd == CMD_STOP || cmd == CMD_ENDED) ? hwnd : hwndMain, ID_INFOZONE);
   PCSZ pszFile = static_cast<PCSZ>(pszNewSong);
+  if (cmd == CMD_PLAYNOW || cmd == CMD_STOP || cmd == CMD_NEXT || cmd == CMD_PREVIOUS ||
+      cmd == CMD_PLAY)
+    fWholePass = FALSE;
   switch (cmd) {
     case CMD_NEWSONG: return pszFile ? QueueNewSong(hwndIZ, pszFile) : MRVOID;
     case CMD_PLAYNOW: return PlayNow(hwndIZ, reinterpret_cast<ULONG_PTR>(pszNewSong));

@@ -19,6 +19,7 @@
 #include "app/tunewell.h"
 #include "platform/core/backend.h"
 #include "platform/core/media.h"
+#include "platform/dos/thread.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "tests/support/recorder.h"
@@ -492,6 +493,70 @@ TEST_F(Queue, EndNoticeMovesOnAndTheLastSongFollowsTheOptions) {
     EXPECT_EQ(State().Status, c.ulStatus) << what;
     EXPECT_EQ(Current(), c.pszCurrent) << what;
   }
+}
+
+// "Loop Queue" over players that all end at once: the first wrap loops; a
+// whole pass after it in which no session lasted a second stops the queue
+// at the first song, also with "Auto Clear Queue" on, and keeps its songs.
+// One session of a second, or a command that moves the play, keeps it
+// looping.
+TEST_F(Queue, LoopEndsAfterAWholePassInWhichNothingPlayed) {
+  long long llNow = 0;  // hundredths of a second
+  tw::dos::SetClockForTests([&](DATETIME* dt) {
+    *dt = DATETIME{};
+    dt->year = 2026;
+    dt->month = 12;
+    dt->day = static_cast<UCHAR>(20 + llNow / 8640000);
+    dt->hours = static_cast<UCHAR>(llNow / 360000 % 24);
+    dt->minutes = static_cast<UCHAR>(llNow / 6000 % 60);
+    dt->seconds = static_cast<UCHAR>(llNow / 100 % 60);
+    dt->hundredths = static_cast<UCHAR>(llNow % 100);
+  });
+  GenOptions.fQueueLooping = 1;
+  GenOptions.fAutoClearQue = 1;
+  // Ends the playing session after it ran for this many hundredths.
+  auto EndAfter = [&](long long llFor) {
+    llNow += llFor;
+    End();
+  };
+  struct {
+    const char* what;
+    long long llStart;
+    std::function<void()> secondPass;  // song 1 of 3 plays; the pass up to its last song
+    ULONG ulStatus;
+  } cases[] = {
+      {"nothing played", 0, [&] { EndAfter(5), EndAfter(5); }, QS_STOPPED},
+      {"one song played a second", 0, [&] { EndAfter(5), EndAfter(100); }, QS_PLAYING},
+      {"Next during the pass", 0,
+       [&] {
+         Cmd(CMD_NEXT);
+         EndAfter(5);  // the stopped session's end starts song 2
+         EndAfter(5);
+       },
+       QS_PLAYING},
+      {"across midnight", 8640000 - 22, [&] { EndAfter(5), EndAfter(5); }, QS_STOPPED},
+  };
+  for (const auto& c : cases) {
+    llNow = c.llStart;
+    Cmd(CMD_STOP);
+    Cmd(CMD_STOP);
+    Fill(3);
+    Cmd(CMD_PLAY);
+    for (int i = 0; i < 3; i++) EndAfter(5);  // the first wrap loops, whatever played
+    ASSERT_EQ(State().Status, QS_PLAYING) << c.what;
+    ASSERT_EQ(State().lQueCur, 1) << c.what;
+    c.secondPass();
+    ASSERT_EQ(State().lQueCur, 3) << c.what;
+    Recorder::Clear();
+    EndAfter(5);
+    EXPECT_EQ(State().Status, c.ulStatus) << c.what;
+    EXPECT_EQ(State().lQueCur, 1) << c.what;
+    EXPECT_EQ(Files().size(), 3u) << c.what;
+    if (c.ulStatus == QS_STOPPED) {
+      EXPECT_MESSAGES(c.what, {Stopped(), Pos(1), Song("1.mp3"), Tot(3)});
+    }
+  }
+  tw::dos::SetClockForTests(nullptr);
 }
 
 TEST_F(Queue, StopTwice) {
