@@ -57,17 +57,20 @@ static void ShowButtons(HWND hwnd, BOOL fShow) {
   }
 }
 
-// A position saved on a larger screen (or another monitor) would open the
-// window out of the user's reach: the saved view is kept inside the screen.
+// A position saved on a larger screen, or on a monitor that is gone, would
+// open the window out of the user's reach: the saved view is kept inside the
+// screen that shows most of it, or the nearest one.
 static void KeepOnScreen(void) {
-  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   LONG cy = GenOptions.fMiniView == 1 ? CY_MINIVIEW : CY_FULLVIEW;
-  if (cxScreen <= 0 || cyScreen <= 0) return;
-  if (swpWinPos.x > cxScreen - CX_TUNEWELL) swpWinPos.x = cxScreen - CX_TUNEWELL;
-  if (swpWinPos.x < 0) swpWinPos.x = 0;
-  if (swpWinPos.y > cyScreen - cy) swpWinPos.y = cyScreen - cy;
-  if (swpWinPos.y < 0) swpWinPos.y = 0;
+  RECTL rclWin = {swpWinPos.x, swpWinPos.y, swpWinPos.x + CX_TUNEWELL, swpWinPos.y + cy};
+  RECTL rclScreen;
+  if (!WinQueryScreenRect(&rclWin, &rclScreen) || rclScreen.xRight <= rclScreen.xLeft ||
+      rclScreen.yTop <= rclScreen.yBottom)
+    return;
+  if (swpWinPos.x > rclScreen.xRight - CX_TUNEWELL) swpWinPos.x = rclScreen.xRight - CX_TUNEWELL;
+  if (swpWinPos.x < rclScreen.xLeft) swpWinPos.x = rclScreen.xLeft;
+  if (swpWinPos.y > rclScreen.yTop - cy) swpWinPos.y = rclScreen.yTop - cy;
+  if (swpWinPos.y < rclScreen.yBottom) swpWinPos.y = rclScreen.yBottom;
 }
 
 // Switches between the full and the mini view, keeping the top edge where it is.

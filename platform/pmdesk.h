@@ -1,6 +1,6 @@
 // Desktop services: the media controls of the Linux desktop (media keys, the
-// desktop's media widget, playerctl, phone remotes) and the names that screen
-// readers and tooltips give to windows.
+// desktop's media widget, playerctl, phone remotes), the names that screen
+// readers and tooltips give to windows, and the screens the desktop spans.
 //
 // The program tells the media controls what it knows (play state, current
 // song, elapsed time, loop option); requests from the desktop come back as
@@ -67,3 +67,9 @@ BOOL WinSetAccessibleName(HWND hwnd, PCSZ pszName);
 // The longer description a screen reader offers for a window (the texts a
 // display shows, say). It follows each call.
 BOOL WinSetAccessibleDesc(HWND hwnd, PCSZ pszDesc);
+
+// The screen (monitor) that shows most of *prclWindow, in desktop
+// coordinates; where no screen shows any of it (a screen that is gone, a gap
+// between screens of different sizes), the nearest one. A desktop of one
+// screen answers 0, 0, SV_CXSCREEN, SV_CYSCREEN.
+BOOL WinQueryScreenRect(PRECTL prclWindow, PRECTL prclScreen);

@@ -29,6 +29,11 @@ LONG WindowBackend::sysValue(LONG id) {
   }
 }
 
+RECTL WindowBackend::screenRect(const RECTL& rcl) {
+  (void)rcl;
+  return RECTL{0, 0, sysValue(SV_CXSCREEN), sysValue(SV_CYSCREEN)};
+}
+
 ULONG WindowBackend::messageBox(const MessageBoxRequest& req) {
   // Headless and unanswered: say what would have been shown, answer safely.
   fprintf(stderr, "[message box] %s: %s\n", req.caption.c_str(), req.text.c_str());

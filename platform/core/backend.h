@@ -65,6 +65,10 @@ class WindowBackend {
   virtual void windowInvalidated(HWND hwnd) { (void)hwnd; }
 
   virtual LONG sysValue(LONG id);
+  // The screen (monitor) that shows most of the rectangle, in desktop
+  // coordinates; where none shows any of it, the nearest one. The default is
+  // one screen of SV_CXSCREEN x SV_CYSCREEN.
+  virtual RECTL screenRect(const RECTL& rcl);
   virtual bool pointerPos(POINTL* ptl) {
     ptl->x = ptl->y = 0;
     return false;

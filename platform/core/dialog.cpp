@@ -7,6 +7,7 @@
 
 #include "platform/core/ctlimpl.h"
 #include "platform/core/wincore.h"
+#include "platform/pmdesk.h"
 #include "platform/pmres.h"
 
 namespace tw::core {
@@ -49,17 +50,21 @@ POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
   WinQueryWindowRect(hwndOwner, &owner);
   WinMapWindowPoints(hwndOwner, HWND_DESKTOP, reinterpret_cast<POINTL*>(&owner), 2);
   LONG cx = DlgUnitsToPixelsX(t.cx), cy = DlgUnitsToPixelsY(t.cy);
-  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  // The screen the owner stands on, where the desktop spans several.
+  RECTL screen;
+  WinQueryScreenRect(&owner, &screen);
   // The desktop draws a title bar above the window, and some window
   // managers put the window itself below it, a title's height lower than
   // asked: room is kept for it above, and below where the screen has it, so
   // that the window's lower edge (the notebook's OK) stays on the screen.
   LONG title = (t.flFrame & FCF_TITLEBAR) ? kTitleBarRoom : 0;
-  auto onScreenX = [&](LONG x) { return std::max<LONG>(0, std::min(x, cxScreen - cx)); };
+  auto onScreenX = [&](LONG x) {
+    return std::max<LONG>(screen.xLeft, std::min(x, screen.xRight - cx));
+  };
   auto onScreenY = [&](LONG y) {
-    LONG top = cyScreen - title - cy;
-    return std::max<LONG>(std::min(title, std::max<LONG>(0, top)), std::min(y, top));
+    LONG top = screen.yTop - title - cy;
+    LONG bottom = screen.yBottom;
+    return std::max<LONG>(std::min(bottom + title, std::max<LONG>(bottom, top)), std::min(y, top));
   };
   LONG centreX = onScreenX(owner.xLeft + (owner.xRight - owner.xLeft - cx) / 2);
   LONG centreY = onScreenY(owner.yBottom + (owner.yTop - owner.yBottom - cy) / 2);
@@ -70,10 +75,10 @@ POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
   bool hidesOwner =
       2 * coverCx * coverCy > (owner.xRight - owner.xLeft) * (owner.yTop - owner.yBottom);
   if (hidesOwner) {
-    if (owner.yTop + title + cy <= cyScreen) return {centreX, owner.yTop + title};
-    if (owner.yBottom - cy - title >= 0) return {centreX, owner.yBottom - cy};
-    if (owner.xRight + cx <= cxScreen) return {owner.xRight, centreY};
-    if (owner.xLeft - cx >= 0) return {owner.xLeft - cx, centreY};
+    if (owner.yTop + title + cy <= screen.yTop) return {centreX, owner.yTop + title};
+    if (owner.yBottom - cy - title >= screen.yBottom) return {centreX, owner.yBottom - cy};
+    if (owner.xRight + cx <= screen.xRight) return {owner.xRight, centreY};
+    if (owner.xLeft - cx >= screen.xLeft) return {owner.xLeft - cx, centreY};
   }
   return {centreX, centreY};
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/desktop.h"
 #include "platform/core/state.h"
+#include "platform/pmdesk.h"
 
 namespace tw::core {
 namespace {
@@ -378,4 +379,10 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
   if (!w) return FALSE;
   if (prcl) *prcl = w->hasUpdate ? w->update : RECTL{0, 0, 0, 0};
   return w->hasUpdate;
+}
+
+BOOL WinQueryScreenRect(PRECTL prclWindow, PRECTL prclScreen) {
+  if (!prclWindow || !prclScreen) return FALSE;
+  *prclScreen = tw::windowBackend().screenRect(*prclWindow);
+  return TRUE;
 }

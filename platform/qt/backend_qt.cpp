@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -361,6 +362,28 @@ class QtBackend : public WindowBackend {
       case SV_CYSCREEN: return ScreenHeight();
       default: return WindowBackend::sysValue(id);
     }
+  }
+
+  RECTL screenRect(const RECTL& rcl) override {
+    StartToolkit();
+    if (!QGuiApplication::instance()) return WindowBackend::screenRect(rcl);
+    // Most of the rectangle's area decides, else the shortest gap to it.
+    RECTL best = WindowBackend::screenRect(rcl);
+    long long bestArea = -1, bestGap = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+      RECTL r = FromQtRect(s->geometry(), ScreenHeight());
+      long long cx = std::min(r.xRight, rcl.xRight) - std::max(r.xLeft, rcl.xLeft);
+      long long cy = std::min(r.yTop, rcl.yTop) - std::max(r.yBottom, rcl.yBottom);
+      long long area = cx > 0 && cy > 0 ? cx * cy : 0;
+      long long gx = std::max<long long>(0, -cx), gy = std::max<long long>(0, -cy);
+      long long gap = gx * gx + gy * gy;
+      if (area > bestArea || (area == 0 && bestArea == 0 && gap < bestGap)) {
+        best = r;
+        bestArea = area;
+        bestGap = gap;
+      }
+    }
+    return best;
   }
 
   bool pointerPos(POINTL* ptl) override {
