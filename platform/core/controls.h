@@ -27,9 +27,11 @@ namespace tw::core {
 // so template 100's row of buttons, 157 units, takes 314 of the control
 // window's 326 pixels); on screens 800 or 640 pixels across it is 6 x 16
 // (1.5 pixels a unit across), where template 108's larger buttons (208
-// units) take 312.
+// units) take 312. Other widths, also those between or below (a scaled
+// desktop 683 pixels across), get template 100 and so the larger units.
 inline LONG DlgFontAvgCharWidth() {
-  return WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) <= 800 ? 6 : 8;
+  LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  return cx == 800 || cx == 640 ? 6 : 8;
 }
 constexpr LONG kDlgFontCharHeight = 16;
 inline LONG DlgUnitsToPixelsX(LONG du) {

@@ -83,4 +83,26 @@ TEST(DialogFit, EveryLabelFitsItsControl) {
   }
 }
 
+// The control window's template for the screen (108 on screens exactly 800
+// or 640 across, 100 on all others) fills the 326-pixel row with its
+// buttons at the screen's dialog units, also on a scaled desktop of an odd
+// width: Close ends near the window's right edge, not two thirds along.
+TEST(DialogFit, ControlWindowButtonsFillTheirRow) {
+  for (auto [cx, cy] : {std::pair{1024, 768}, std::pair{683, 512}, std::pair{768, 576},
+                        std::pair{800, 600}, std::pair{640, 480}, std::pair{600, 400}}) {
+    SCOPED_TRACE(testing::Message() << cx << " x " << cy);
+    twtest::TempDir dir;
+    SetScreen(dir, cx, cy);
+    twtest::Pm pm;
+    ULONG id = cx == 800 || cx == 640 ? DLG_TUNEWELL_BIG : DLG_TUNEWELL;
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, 0, id, nullptr);
+    ASSERT_TRUE(dlg);
+    SWP close;
+    ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(dlg, IDB_CLOSE), &close));
+    EXPECT_GE(close.x + close.cx, 300);
+    EXPECT_LE(close.x + close.cx, 326);
+    WinDestroyWindow(dlg);
+  }
+}
+
 }  // namespace
