@@ -11,6 +11,10 @@
 //   which glibc calls with argc and argv, turns every argument into drive
 //   form in place. Only a program that includes this header links it (the
 //   reference below), so test programs keep their own command lines.
+//   The same function first waits for the copies of the program started
+//   just before this one to reach their message loops or end
+//   (platform/dos/startturn.h), so that copies a file manager starts one
+//   per file hand their files over in the order they were started.
 // - The toolkit backend (platform/qt/backend_qt.cpp): a static object
 //   registers a factory with setWindowBackendFactory; the first
 //   WinInitialize makes the backend from it, and the toolkit itself starts

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/state.h"
+#include "platform/dos/startturn.h"
 #include "platform/dos/thread.h"
 
 namespace tw::core {
@@ -517,6 +518,8 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last) {
+  // A copy of the program that waits for messages has done its start.
+  tw::dos::EndStartTurn();
   auto q = CurrentQueue();
   if (!q || !q->hmq || !pqmsg) return FALSE;
   for (;;) {
@@ -604,6 +607,7 @@ BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
 
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                     ULONG flStyle) {
+  tw::dos::EndStartTurn();  // copies started after this one need not wait for the user
   tw::MessageBoxRequest req{
       hwndParent, hwndOwner, pszText ? pszText : "", pszCaption ? pszCaption : "",
       idWindow,   flStyle};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/paths.h"
+#include "platform/dos/startturn.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ std::vector<std::string>& Storage() {
 }
 
 void DriveFormArguments(int argc, char** argv, char**) {
+  // Copies started one after another go on in that order (startturn.h).
+  tw::dos::TakeStartTurn();
   if (argc < 2 || !argv) return;
   auto& args = Storage();
   args.reserve(static_cast<size_t>(argc));

@@ -1,0 +1,218 @@
+// Start turns: each copy marks its turn with a file in the runtime
+// directory, "turn-<pid>-<start>", locked (flock) while the turn lasts. A
+// later copy finds the copies started before it in /proc (same program file,
+// same user, same runtime directory, started a little earlier) and waits
+// until each has ended, or its file is there and unlocked. A copy that has
+// not made its file yet is still starting, so it is waited for too; the
+// file appears already locked (made under another name, then renamed), so
+// that nobody takes a new file for an ended turn.
+#include "platform/dos/startturn.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos/rundir.h"
+
+namespace tw::dos {
+namespace {
+
+constexpr auto kLongestWait = std::chrono::seconds(5);
+constexpr auto kPoll = std::chrono::milliseconds(5);
+constexpr unsigned long long kEarlierSeconds = 10;  // copies started longer ago are not waited for
+
+struct Copy {
+  pid_t pid = 0;
+  unsigned long long start = 0;  // clock ticks since boot; pid and start name one process
+};
+
+// Plain data only: TakeStartTurn runs before main, possibly before the
+// dynamic initialisation of this file's objects.
+std::atomic<int> g_turnFd{-1};
+char g_turnPath[4096];  // set once, before main; removed at exit
+pid_t g_turnOwner = 0;
+
+// A process's start time and state letter from /proc; false when it is gone.
+bool ReadStat(pid_t pid, unsigned long long* start, char* state) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[1024];
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  // The name in parentheses may hold blanks; the fields after it start with
+  // the state (field 3); the start time is field 22.
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return false;
+  int field = 2;
+  for (const char* q = p + 1; *q; ++q) {
+    if (*q != ' ') continue;
+    ++field;
+    if (field == 3) *state = q[1];
+    if (field == 22) {
+      *start = std::strtoull(q + 1, nullptr, 10);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string TurnPath(const std::string& dir, const Copy& c) {
+  return dir + "/turn-" + std::to_string(c.pid) + "-" + std::to_string(c.start);
+}
+
+// The value of one variable in a process's environment; "\1" when absent,
+// so that absent and empty differ.
+std::string EnvOf(const std::string& environ, const char* name) {
+  std::string head = std::string(name) + "=";
+  for (size_t at = 0; at < environ.size();) {
+    size_t end = environ.find('\0', at);
+    if (end == std::string::npos) end = environ.size();
+    if (environ.compare(at, head.size(), head) == 0)
+      return environ.substr(at + head.size(), end - at - head.size());
+    at = end + 1;
+  }
+  return "\1";
+}
+
+std::string OwnEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "\1";
+}
+
+bool SameRuntimeDir(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/environ", static_cast<int>(pid));
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string env;
+  char buf[4096];
+  for (ssize_t n; env.size() < (1u << 20) && (n = read(fd, buf, sizeof buf)) > 0;)
+    env.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return EnvOf(env, "XDG_RUNTIME_DIR") == OwnEnv("XDG_RUNTIME_DIR") &&
+         EnvOf(env, "TMPDIR") == OwnEnv("TMPDIR");
+}
+
+// Copies of this program of this user for this runtime directory, started
+// shortly before this one (by start time, then pid), oldest first.
+std::vector<Copy> EarlierCopies(const Copy& self) {
+  std::vector<Copy> found;
+  struct stat exe {};
+  if (stat("/proc/self/exe", &exe) != 0) return found;
+  const unsigned long long window =
+      kEarlierSeconds * static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+  DIR* d = opendir("/proc");
+  if (!d) return found;
+  while (dirent* e = readdir(d)) {
+    char* end = nullptr;
+    long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end || pid == self.pid) continue;
+    std::string base = std::string("/proc/") + e->d_name;
+    struct stat st {};
+    if (stat(base.c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
+    if (stat((base + "/exe").c_str(), &st) != 0 || st.st_dev != exe.st_dev ||
+        st.st_ino != exe.st_ino)
+      continue;
+    Copy c{static_cast<pid_t>(pid), 0};
+    char state = 0;
+    if (!ReadStat(c.pid, &c.start, &state) || state == 'Z') continue;
+    bool earlier = c.start < self.start || (c.start == self.start && c.pid < self.pid);
+    if (!earlier || self.start - c.start > window || !SameRuntimeDir(c.pid)) continue;
+    found.push_back(c);
+  }
+  closedir(d);
+  return found;
+}
+
+// Files of turns whose process is gone (it was killed before it could
+// remove its own).
+void RemoveStaleTurns(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    Copy c;
+    char state = 0;
+    unsigned long long now = 0;
+    int pid = 0;
+    if (std::sscanf(e->d_name, "turn-%d-%llu", &pid, &c.start) != 2) continue;
+    c.pid = pid;
+    if (!ReadStat(c.pid, &now, &state) || now != c.start) unlink((dir + "/" + e->d_name).c_str());
+  }
+  closedir(d);
+}
+
+// True once the copy has ended or given up its turn.
+bool TurnOver(const std::string& dir, const Copy& c) {
+  unsigned long long start = 0;
+  char state = 0;
+  if (!ReadStat(c.pid, &start, &state) || start != c.start || state == 'Z') return true;
+  int fd = open(TurnPath(dir, c).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;  // still starting
+  bool free = flock(fd, LOCK_SH | LOCK_NB) == 0;
+  close(fd);
+  return free;
+}
+
+void RemoveOwnTurn() {
+  if (getpid() == g_turnOwner) unlink(g_turnPath);
+}
+
+}  // namespace
+
+void TakeStartTurn() {
+  if (g_turnOwner) return;
+  std::string dir;
+  Copy self{getpid(), 0};
+  char state = 0;
+  if (RuntimeDir(&dir) != NO_ERROR || !ReadStat(self.pid, &self.start, &state)) return;
+
+  // The own turn first, so that a copy started after this one waits for it.
+  std::string path = TurnPath(dir, self);
+  if (path.size() >= sizeof g_turnPath) return;
+  std::string making = dir + "/.making-" + std::to_string(self.pid);
+  int fd = open(making.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX) != 0 || rename(making.c_str(), path.c_str()) != 0) {
+    close(fd);
+    unlink(making.c_str());
+    return;
+  }
+  std::memcpy(g_turnPath, path.c_str(), path.size() + 1);
+  g_turnOwner = self.pid;
+  g_turnFd = fd;
+  std::atexit(RemoveOwnTurn);
+  RemoveStaleTurns(dir);
+
+  auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+  for (const Copy& c : EarlierCopies(self)) {
+    while (!TurnOver(dir, c)) {
+      if (std::chrono::steady_clock::now() >= deadline) return;  // go on without them
+      std::this_thread::sleep_for(kPoll);
+    }
+  }
+}
+
+void EndStartTurn() {
+  if (g_turnFd.load(std::memory_order_relaxed) < 0) return;
+  int fd = g_turnFd.exchange(-1);
+  if (fd < 0) return;
+  flock(fd, LOCK_UN);
+  close(fd);
+}
+
+}  // namespace tw::dos
