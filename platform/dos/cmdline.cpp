@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/media.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/startturn.h"
 
@@ -24,8 +25,12 @@ bool IsDriveForm(const std::string& arg) {
 // cannot hold (a '\' inside a host name would read as a separator and name
 // another file) stays as the host gave it, without a drive, so that the
 // program can name it when it refuses it. Nor is a relative path resolved
-// when the working directory is gone.
-std::string ToDriveForm(const std::string& arg) {
+// when the working directory is gone. A local file URI (launchers and
+// browsers may pass "file:///music/a%20b.mp3") names its host path.
+std::string ToDriveForm(const std::string& given) {
+  std::string arg = given;
+  std::string host;
+  if (tw::media::FileUriToHost(given, &host)) arg = host;
   if (arg.empty() || IsDriveForm(arg)) return arg;
   if (!tw::dos::HasDriveForm(arg)) return arg;
   if (arg[0] != '/') {

@@ -204,6 +204,10 @@ TEST_F(Entry, SecondCopyHandsItsFileOverInDriveForm) {
       {"/music/a b/list.twl", "\"C:\\music\\a b\\list.twl"},
       {"C:\\already\\drive.mp3", "\"C:\\already\\drive.mp3"},
       {"D:\\other\\drive.ogg", "\"D:\\other\\drive.ogg"},
+      // Local file URIs, as some launchers pass them.
+      {"file:///music/a%20b/D%C3%ADa%20100%25.mp3", "\"C:\\music\\a b\\Día 100%.mp3"},
+      {"file://localhost/music/x.mp3", "\"C:\\music\\x.mp3"},
+      {"FILE:/music/%23one.mp3", "\"C:\\music\\#one.mp3"},
   };
   for (const Case& c : cases) {
     Recorder::Clear();
