@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/media.h"
 #include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
@@ -29,9 +30,21 @@ struct DragState {
   bool fAccepted = false;  // and its answer
 };
 
+// The local files of a text/uri-list, decoded byte for byte from the list
+// itself: QUrl's paths are text, and a name that is not UTF-8 (a Latin-1
+// name on disk) would come out of them as another, missing file.
 std::vector<drag::DragFile> DraggedFiles(const QMimeData* mime) {
   std::vector<std::string> paths;
-  if (mime && mime->hasUrls())
+  if (!mime) return drag::FilesFromHostPaths(paths);
+  const QByteArray list = mime->data(QStringLiteral("text/uri-list"));
+  for (const QByteArray& raw : list.split('\n')) {
+    QByteArray line = raw.trimmed();
+    std::string path;
+    if (!line.isEmpty() && line[0] != '#' &&
+        media::FileUriToHost(std::string_view(line.constData(), line.size()), &path))
+      paths.push_back(path);
+  }
+  if (list.isEmpty() && mime->hasUrls())
     for (const QUrl& url : mime->urls())
       if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
   return drag::FilesFromHostPaths(paths);

@@ -14,6 +14,7 @@
 #include "app/tunewell.h"
 #include "display/infozone.h"
 #include "platform/core/drag.h"
+#include "platform/core/media.h"
 #include "platform/dos/paths.h"
 #include "platform/qt/qtwin.h"
 #include "queue/handlecmd.h"
@@ -52,6 +53,9 @@ class Drop : public twtest::ControlWindow {
                          ? QUrl(QString::fromStdString(n))
                          : QUrl::fromLocalFile(QString::fromStdString(dir.File(n))));
     mime.setUrls(urls);
+    return DragDrop(mime, pos, action);
+  }
+  bool DragDrop(const QMimeData& mime, QPoint pos, Qt::DropAction* action) {
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(pos, offered, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(top, &enter);
@@ -108,6 +112,24 @@ TEST_F(Drop, OneAndThreeFilesUnderEachQueuingRule) {
       EXPECT_EQ(tw::drag::LiveCount(), 0u);
     }
   }
+}
+
+// A file manager lists a name that is not UTF-8 with its bytes escaped; the
+// file queued is the file on disk, byte for byte.
+TEST_F(Drop, ANameThatIsNotUtf8ArrivesAsItIsOnDisk) {
+  Empty();
+  const std::string latin1 = "K\xE4se.mp3";
+  twtest::WriteFile(dir.File(latin1), "");
+  QMimeData mime;
+  mime.setData("text/uri-list",
+               QByteArray::fromStdString("# dropped\r\n" +
+                                         tw::media::HostToFileUri(dir.File(latin1)) + "\r\n"));
+  Qt::DropAction action = Qt::IgnoreAction;
+  EXPECT_TRUE(DragDrop(mime, Over(ID_INFOZONE), &action));
+  ASSERT_NE(rootSong, nullptr);
+  EXPECT_EQ(std::string(rootSong->pszFile), "\"" + tw::dos::HostToDrive(dir.File(latin1)));
+  EXPECT_EQ(rootSong->Next, nullptr);
+  EXPECT_EQ(tw::drag::LiveCount(), 0u);
 }
 
 // A dropped song list queues its songs, as the Open dialog does.
