@@ -485,6 +485,7 @@ void StartToolkit() {
     QApplication::setQuitOnLastWindowClosed(false);
     InstallToolkitStyle();
   }
+  InstallToolkitPalette();
   std::lock_guard g(g_wakeLock);
   g_app.waker = std::make_unique<Waker>();
   // Loops of the toolkit's own (modal dialogs, menus) show what was drawn

@@ -36,6 +36,9 @@ void ShowDrawn();
 // Makes the application's style the platform's own with plain standard
 // icons (see style.cpp). Once, before any widget is made.
 void InstallToolkitStyle();
+// The style's own light colours for every widget, whatever the desktop's
+// palette (see style.cpp). When the toolkit starts.
+void InstallToolkitPalette();
 // Deletes the object once the event loop is back outside its handlers.
 void DeleteLater(QObject* o);
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -101,6 +102,25 @@ class PlainIconStyle : public QProxyStyle {
 
 void InstallToolkitStyle() {
   QApplication::setStyle(new PlainIconStyle);
+}
+
+void InstallToolkitPalette() {
+  // The layer's windows keep the platform's light look on any desktop: their
+  // backgrounds (pale grey dialogs, the program's own colours) are fixed, and
+  // a dark desktop palette would put its light text on them. A desktop theme
+  // also gives palettes to kinds of widgets, which win over the
+  // application's; those are replaced as well.
+  // The colours of the toolkit's light palette: Fusion's grey with black
+  // text, and its blue selection.
+  QPalette pal(QColor(0xEF, 0xEF, 0xEF));
+  pal.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+  pal.setColor(QPalette::HighlightedText, Qt::white);
+  QApplication::setPalette(pal);
+  for (const char* cls :
+       {"QAbstractButton", "QToolButton", "QCheckBox", "QRadioButton", "QHeaderView",
+        "QAbstractItemView", "QMessageBoxLabel", "QTabBar", "QLabel", "QGroupBox", "QMenu",
+        "QMenuBar", "QTextEdit", "QTextControl", "QLineEdit", "QComboBox", "QAbstractSpinBox"})
+    QApplication::setPalette(pal, cls);
 }
 
 }  // namespace tw::qt
