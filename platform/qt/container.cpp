@@ -52,7 +52,7 @@ class CnrModel : public QAbstractTableModel {
   const std::vector<core::ContainerColumn>& Columns() const { return cols_; }
 
   QString Text(PMINIRECORDCORE rec, int col) const {
-    return QString::fromStdString(core::ContainerCellText(rec, cols_[col]));
+    return ShownText(QString::fromStdString(core::ContainerCellText(rec, cols_[col])));
   }
 
   QIcon Icon(HPOINTER hptr) const {

@@ -103,7 +103,7 @@ bool HaveFonts() {
 
 QString Utf8(PCCH pch, LONG cch) {
   if (!pch || cch <= 0) return QString();
-  return QString::fromUtf8(pch, cch);
+  return ShownText(QString::fromUtf8(pch, cch));
 }
 
 // Draws text with its baseline start at platform point (x, y).
@@ -175,6 +175,12 @@ QImage SystemPointerImage(LONG iptr) {
 }
 
 }  // namespace
+
+QString ShownText(QString s) {
+  for (QChar& c : s)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+  return s;
+}
 
 QFont DefaultFont() {
   // One fixed sans-serif face and pixel size. Kerning off and full hinting:

@@ -33,6 +33,10 @@ QImage* EnsureImage(HWND hwnd);
 void UpdateScreen(HWND hwnd, const QRect& r);
 // Shows on the screen what UpdateScreen noted: one repaint per widget.
 void ShowDrawn();
+// A name as the layer shows it: control characters (a tab, an escape in a
+// file name) become '?', as a terminal's file listing shows them, where they
+// gave a tab's gap or an empty box.
+QString ShownText(QString s);
 // Makes the application's style the platform's own with plain standard
 // icons (see style.cpp). Once, before any widget is made.
 void InstallToolkitStyle();

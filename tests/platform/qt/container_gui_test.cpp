@@ -122,6 +122,9 @@ TEST_F(ContainerGui, RowsShowTheRecordsWithTheFileIcon) {
   // Nothing to edit, one row at a time.
   EXPECT_EQ(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(tree->selectionMode(), QAbstractItemView::SingleSelection);
+  // Control characters of a name show as '?', as a file listing shows them.
+  Add(1, "tab\there\x1b[1m");
+  EXPECT_EQ(Cell(3, 0), QStringLiteral("tab?here?[1m0.mp3"));
 }
 
 TEST_F(ContainerGui, OneRowMoreIsOneRowForTheList) {

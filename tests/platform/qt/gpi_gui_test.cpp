@@ -240,6 +240,36 @@ TEST_F(GpiTest, TextIsDrawnAsWideAsItIsMeasured) {
   Free(b);
 }
 
+// Control characters in a name (a tab, an escape, DEL) are measured and
+// drawn as a '?' each: not as a tab's gap or an empty box.
+TEST_F(GpiTest, ControlCharactersShowAsQuestionMarks) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"tab\there.mp3", "tab?here.mp3"},
+      {"a\x01\x1b[31m\x7f.mp3", "a??[31m?.mp3"},
+  };
+  Strip a = MakeStrip(300, 24), b = MakeStrip(300, 24);
+  RECTL strip{0, 0, 300, 24};
+  POINTL start{0, 7};
+  for (const auto& c : cases) {
+    LONG n = static_cast<LONG>(strlen(c.text));
+    POINTL box[TXTBOX_COUNT], want[TXTBOX_COUNT];
+    ASSERT_TRUE(GpiQueryTextBox(a.hps, n, c.text, TXTBOX_COUNT, box));
+    ASSERT_TRUE(GpiQueryTextBox(b.hps, n, c.shown, TXTBOX_COUNT, want));
+    EXPECT_EQ(box[TXTBOX_CONCAT].x, want[TXTBOX_CONCAT].x) << c.shown;
+    for (const auto& [hps, t] : {std::pair{a.hps, c.text}, std::pair{b.hps, c.shown}}) {
+      GpiSetColor(hps, CLR_RED);
+      GpiSetBackColor(hps, CLR_BLACK);
+      GpiCharStringPosAt(hps, &start, &strip, CHS_OPAQUE, n, t, nullptr);
+    }
+    EXPECT_EQ(tw::qt::BitmapImage(a.hbm), tw::qt::BitmapImage(b.hbm)) << c.shown;
+  }
+  Free(a);
+  Free(b);
+}
+
 TEST_F(GpiTest, OpaqueTextFillsItsRectangleAndClipsWhenAsked) {
   Strip s = MakeStrip(60, 20);
   RECTL all{0, 0, 60, 20};
