@@ -52,6 +52,10 @@ POINTL pntFileName[TXTBOX_COUNT] = {};
 SHORT sDirection = 1;
 // Target lower left, target upper right, source lower left (x = scroll offset).
 POINTL pntBBSongName[4] = {{3, 35}, {310, 58}, {0, 0}, {550, 24}};
+// The scroll offset at which the strip bitmap starts: 0, except for a text
+// wider than the strip, whose part in view is drawn anew when the window
+// reaches the strip's end (or, going back, its start).
+LONG xStripText = 0;
 
 // ---- Drawing resources ------------------------------------------------------------
 HDC hdc = NULLHANDLE;
@@ -102,19 +106,41 @@ LONG TextWidth() {
   return pntFileName[TXTBOX_BOTTOMRIGHT].x - pntFileName[TXTBOX_BOTTOMLEFT].x;
 }
 
+// Draws the song text into the strip bitmap from text offset xStart on.
+void RenderStrip(LONG xStart) {
+  PCSZ psz = Text(pszFileName);
+  POINTL pnt = {pntSongText.x - xStart, pntSongText.y};
+  xStripText = xStart;
+  GpiCharStringPosAt(hpsSongName, &pnt, &posSongPS, CHS_OPAQUE, static_cast<LONG>(strlen(psz)), psz,
+                     nullptr);
+}
+
+// A text wider than the strip keeps the part in view inside it: the whole
+// name scrolls by, where the window would run into black past the strip.
+void FollowText(LONG x, LONG cx) {
+  LONG cxStrip = SongName_PS_Size.cx, cxText = TextWidth();
+  if (cxText <= cxStrip && xStripText == 0) return;
+  if (x + cx > xStripText + cxStrip && xStripText + cxStrip < cxText)
+    RenderStrip(x);  // forward: the window now stands at the strip's start
+  else if (x < xStripText)
+    RenderStrip(x + cx - cxStrip > 0 ? x + cx - cxStrip : 0);  // back: at its end
+}
+
 // Copies the strip at the current offset into the window. Where the copied
 // part would lie outside the strip bitmap (before the text's start, or past
-// the end of a very wide text) the window shows black.
+// the end of the text) the window shows black.
 void BlitStrip(HPS hps) {
-  LONG x = pntBBSongName[2].x;
   LONG cx = pntBBSongName[1].x - pntBBSongName[0].x;
+  FollowText(pntBBSongName[2].x, cx);
+  LONG x = pntBBSongName[2].x - xStripText;  // in the strip bitmap
   LONG xLo = x < 0 ? 0 : x;
   LONG xHi = x + cx > SongName_PS_Size.cx ? SongName_PS_Size.cx : x + cx;
+  LONG xLeft = pntBBSongName[0].x, yBottom = pntBBSongName[0].y, yTop = pntBBSongName[1].y;
   if (xLo == x && xHi == x + cx) {  // the usual case: one copy
-    GpiBitBlt(hps, hpsSongName, 3, pntBBSongName, ROP_SRCCOPY, BBO_IGNORE);
+    POINTL aptl[3] = {pntBBSongName[0], pntBBSongName[1], {x, 0}};
+    GpiBitBlt(hps, hpsSongName, 3, aptl, ROP_SRCCOPY, BBO_IGNORE);
     return;
   }
-  LONG xLeft = pntBBSongName[0].x, yBottom = pntBBSongName[0].y, yTop = pntBBSongName[1].y;
   if (xHi <= xLo) {
     RECTL rcl = {xLeft, yBottom, xLeft + cx, yTop};
     WinFillRect(hps, &rcl, CLR_BLACK);
@@ -337,11 +363,11 @@ void SetSong(HWND hwnd, PCSZ pszSong, PCSZ pszNewPlayer) {
   PCSZ psz = Text(pszFileName);
   LONG cch = static_cast<LONG>(strlen(psz));
   pntBBSongName[2].x = 0;
-  GpiCharStringPosAt(hpsSongName, &pntSongText, &posSongPS, CHS_OPAQUE, cch, psz, nullptr);
+  RenderStrip(0);
+  GpiQueryTextBox(hps, cch, psz, TXTBOX_COUNT, pntFileName);
   BlitStrip(hps);
   DrawPlayer(hps);
 
-  GpiQueryTextBox(hps, cch, psz, TXTBOX_COUNT, pntFileName);
   DecideScrolling();
   WinReleasePS(hps);
   Describe(hwnd);

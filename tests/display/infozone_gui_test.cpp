@@ -192,14 +192,14 @@ class InfoZone : public ::testing::Test {
   }
 
   // The reference strip: the text drawn as the info zone draws it, in a
-  // 550 x 24 bitmap of its own.
-  QImage ReferenceStrip(const std::string& text) const {
+  // 550 x 24 bitmap of its own (or one cx wide).
+  QImage ReferenceStrip(const std::string& text, LONG cx = 550) const {
     HDC hdc = DevOpenDC(hab, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
-    SIZEL size = {550, 24};
+    SIZEL size = {cx, 24};
     HPS hps = GpiCreatePS(hab, hdc, &size, PU_PELS | GPIA_ASSOC);
     BITMAPINFOHEADER2 bmih = {};
     bmih.cbFix = sizeof bmih;
-    bmih.cx = 550;
+    bmih.cx = static_cast<ULONG>(cx);
     bmih.cy = 24;
     bmih.cPlanes = 1;
     bmih.cBitCount = 24;
@@ -209,7 +209,7 @@ class InfoZone : public ::testing::Test {
     GpiSetColor(hps, CLR_RED);
     GpiSetBackColor(hps, CLR_BLACK);
     POINTL start = {0, 7};
-    RECTL rcl = {0, 0, 550, 24};
+    RECTL rcl = {0, 0, cx, 24};
     GpiCharStringPosAt(hps, &start, &rcl, CHS_OPAQUE, static_cast<LONG>(text.size()), text.c_str(),
                        nullptr);
     QImage img = tw::qt::BitmapImage(hbm).convertToFormat(QImage::Format_RGB32);
@@ -405,16 +405,29 @@ TEST_F(InfoZone, ScrollTurningPoints) {
   EXPECT_EQ(got, want);
 }
 
-TEST_F(InfoZone, TextWiderThanTheStripShowsBlackBeyondIt) {
+// A name wider than the strip scrolls by whole, to its end and back: the
+// window shows the text at every offset, not black past the strip.
+TEST_F(InfoZone, TextWiderThanTheStripScrollsToItsEnd) {
   std::string name;
-  while (Width(name) < 700) name += "Very Long Song Name ";
+  while (Width(name) < 900) name += "Very Long Song Name ";
   LONG cx = Width(name);
   SetSong(name.c_str(), "mpg123");
-  QImage ref = ReferenceStrip(name);
-  for (LONG x = 0; x < cx - 300; ++x) Tick(false);
-  EXPECT_EQ(Offset(ref, cx - 300), cx - 300);  // black where the strip ends
-  Tick(false);
-  EXPECT_EQ(Offset(ref, cx - 301), cx - 301);
+  QImage ref = ReferenceStrip(name, cx + 8);  // black past the text's end
+  LONG x = 0;
+  auto runTo = [&](LONG to) {
+    for (; x != to; x += x < to ? 1 : -1) Tick(false);
+  };
+  for (LONG at : std::initializer_list<LONG>{250, 400, 600, cx - 300}) {
+    runTo(at);
+    EXPECT_EQ(Offset(ref, at), at) << "forward";
+  }
+  Tick(false);  // turns back
+  x = cx - 301;
+  EXPECT_EQ(Offset(ref, x), x);
+  for (LONG at : std::initializer_list<LONG>{cx - 600, 300, 10, -8}) {
+    runTo(at);
+    EXPECT_EQ(Offset(ref, at), at) << "back";
+  }
 }
 
 TEST_F(InfoZone, ScrollingOption) {
