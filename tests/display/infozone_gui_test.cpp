@@ -407,26 +407,34 @@ TEST_F(InfoZone, ScrollTurningPoints) {
 
 // A name wider than the strip scrolls by whole, to its end and back: the
 // window shows the text at every offset, not black past the strip.
+// A name wider than the strip scrolls by whole, to its end and back: the
+// window shows the text at every offset, not black past the strip. Also a
+// right-to-left name, whose layout must not move with the part drawn.
 TEST_F(InfoZone, TextWiderThanTheStripScrollsToItsEnd) {
-  std::string name;
-  while (Width(name) < 900) name += "Very Long Song Name ";
-  LONG cx = Width(name);
-  SetSong(name.c_str(), "mpg123");
-  QImage ref = ReferenceStrip(name, cx + 8);  // black past the text's end
-  LONG x = 0;
-  auto runTo = [&](LONG to) {
-    for (; x != to; x += x < to ? 1 : -1) Tick(false);
-  };
-  for (LONG at : std::initializer_list<LONG>{250, 400, 600, cx - 300}) {
-    runTo(at);
-    EXPECT_EQ(Offset(ref, at), at) << "forward";
-  }
-  Tick(false);  // turns back
-  x = cx - 301;
-  EXPECT_EQ(Offset(ref, x), x);
-  for (LONG at : std::initializer_list<LONG>{cx - 600, 300, 10, -8}) {
-    runTo(at);
-    EXPECT_EQ(Offset(ref, at), at) << "back";
+  for (const char* word :
+       {"Very Long Song Name ", "\xD7\xA9\xD7\x99\xD7\xA8 \xD7\x90\xD7\xA8\xD7\x95\xD7\x9A "}) {
+    SCOPED_TRACE(word);
+    std::string name;
+    while (Width(name) < 900) name += word;
+    name += ".mp3";
+    LONG cx = Width(name);
+    SetSong(name.c_str(), "mpg123");
+    QImage ref = ReferenceStrip(name, cx + 8);  // black past the text's end
+    LONG x = 0;
+    auto runTo = [&](LONG to) {
+      for (; x != to; x += x < to ? 1 : -1) Tick(false);
+    };
+    for (LONG at : std::initializer_list<LONG>{250, 400, 600, cx - 300}) {
+      runTo(at);
+      EXPECT_EQ(Offset(ref, at), at) << "forward";
+    }
+    Tick(false);  // turns back
+    x = cx - 301;
+    EXPECT_EQ(Offset(ref, x), x);
+    for (LONG at : std::initializer_list<LONG>{cx - 600, 300, 10, -8}) {
+      runTo(at);
+      EXPECT_EQ(Offset(ref, at), at) << "back";
+    }
   }
 }
 
