@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/pmdesk.h"
 #include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
@@ -26,18 +27,23 @@ void FormatClient(HWND hwnd) {
                   std::max<LONG>(r.yTop - 2 * b, 0), SWP_MOVE | SWP_SIZE);
 }
 
-// The shell's choice for a frame that leaves its place to the shell.
+// The shell's choice for a frame that leaves its place to the shell, on the
+// screen where the pointer is (the one the user works on).
 void ShellPosition(HWND hwnd) {
   static int cascade = 0;
   core::WindowInfo info;
   if (!core::QueryWindowInfo(hwnd, &info)) return;
-  LONG sw = ScreenWidth(), sh = ScreenHeight();
+  POINTL ptl{0, 0};
+  WinQueryPointerPos(HWND_DESKTOP, &ptl);
+  RECTL at{ptl.x, ptl.y, ptl.x + 1, ptl.y + 1}, screen;
+  WinQueryScreenRect(&at, &screen);
+  LONG sw = screen.xRight - screen.xLeft, sh = screen.yTop - screen.yBottom;
   LONG cx = info.cx > 0 ? info.cx : sw / 2;
   LONG cy = info.cy > 0 ? info.cy : sh / 2;
   LONG step = 24 * (cascade++ % 8);
-  LONG x = sw / 8 + step;
-  LONG y = sh - sh / 8 - step - cy;  // the top edge an eighth of the screen down
-  core::NoteWindowGeometry(hwnd, x, std::max<LONG>(y, 0), cx, cy);
+  LONG x = screen.xLeft + sw / 8 + step;
+  LONG y = screen.yTop - sh / 8 - step - cy;  // the top edge an eighth of the screen down
+  core::NoteWindowGeometry(hwnd, x, std::max<LONG>(y, screen.yBottom), cx, cy);
 }
 
 void PaintFrame(HWND hwnd) {

@@ -1,6 +1,7 @@
 // The control window and its dialogs on a desktop of two screens side by
 // side, offscreen: a 1024 x 768 screen and, right of it, an 800 x 600 one
 // aligned at the top, so the desktop has a gap below the smaller screen.
+#include <QCursor>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -104,6 +105,31 @@ TEST_F(Screens, AnOwnedDialogOpensOnItsOwnersScreen) {
   EXPECT_GE(swp.y, kRightBottom);
   EXPECT_LE(swp.y + swp.cy, kTop);
   WinDestroyWindow(dlg);
+}
+
+// A window that leaves its place to the shell (the queue view) opens on the
+// screen the user works on, where the pointer is.
+TEST_F(Screens, AShellPositionedWindowOpensOnThePointersScreen) {
+  WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);  // the toolkit runs
+  for (bool right : {true, false}) {
+    QCursor::setPos(right ? 1400 : 500, 300);  // toolkit coordinates, y down
+    ASSERT_EQ(QCursor::pos().x(), right ? 1400 : 500);
+    FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SIZEBORDER | FCF_SHELLPOSITION, 0, 0};
+    HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Queue View", 0, 0, 0, 0, 0, 0, HWND_TOP,
+                                 0, &fcd, nullptr);
+    ASSERT_TRUE(frame);
+    SWP swp;
+    WinQueryWindowPos(frame, &swp);
+    if (right) {
+      EXPECT_GE(swp.x, kRightX);
+      EXPECT_LE(swp.x + swp.cx, kRightEnd);
+      EXPECT_GE(swp.y, kRightBottom);
+    } else {
+      EXPECT_LE(swp.x + swp.cx, kRightX);
+    }
+    EXPECT_LE(swp.y + swp.cy, kTop);
+    WinDestroyWindow(frame);
+  }
 }
 
 }  // namespace
