@@ -2,10 +2,10 @@
 // would: each top-level window of the GUI thread that no other window owns
 // gets WM_CLOSE. Without such a window the GUI thread's loop is told to end.
 #include "platform/core/state.h"
+#include "platform/core/wincore.h"
 #include "platform/dos/stopsignal.h"
 
 namespace tw::core {
-namespace {
 
 void CloseMainWindows() {
   std::vector<HWND> mains;
@@ -34,8 +34,6 @@ void CloseMainWindows() {
     if (gui->gui) windowBackend().wake();
   }
 }
-
-}  // namespace
 
 void StartStopSignals() {
   tw::dos::OnStopSignal(CloseMainWindows);

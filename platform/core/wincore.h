@@ -38,6 +38,9 @@ bool TakeUpdateRect(HWND hwnd, RECTL* rcl);
 
 // True on the thread whose queue drives the toolkit (the first queue).
 bool IsGuiThread();
+// Closes the program's main windows as a stop signal of the host does
+// (WM_CLOSE to each; WM_QUIT when there is none).
+void CloseMainWindows();
 // The kind of the message being handled by the calling thread's procedure.
 enum class Delivery { kNone, kSent, kPosted };
 Delivery CurrentDelivery();

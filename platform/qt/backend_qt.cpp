@@ -1,6 +1,9 @@
 // The window backend on Qt 6 Widgets: the application object of the GUI
 // thread, its event loop driven from WinGetMsg, and the widgets that show the
 // core's windows at the core's positions.
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBasicTimer>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -115,6 +119,46 @@ App g_app;
 std::mutex g_wakeLock;  // guards g_app.waker against wake() from other threads
 std::unordered_map<HWND, std::unique_ptr<WinRec>> g_recs;  // GUI thread only
 bool g_deletePending = false;  // DeleteLater was called since the last flush (GUI thread)
+
+// The display's connection broke (the X server ended: a logout). The
+// toolkit ends the process as soon as its event loop sees that, so the loop
+// is not entered again: the main windows are closed as a stop signal closes
+// them, and the program ends by its own close.
+bool g_displayLost = false;
+
+bool DisplayLost() {
+  if (g_displayLost) return true;
+  static xcb_connection_t* c = [] {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+  }();
+  if (!c || !xcb_connection_has_error(c)) return false;
+  g_displayLost = true;
+  core::CloseMainWindows();
+  return true;
+}
+
+// The toolkit's event loop saw the broken connection first: it reports it,
+// then ends the process at once. The report is the last moment to close
+// the program's windows, so they are closed here, their messages handled
+// until the program's loop would end.
+QtMessageHandler g_nextHandler = nullptr;
+
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& ctx, const QString& text) {
+  if (g_nextHandler) g_nextHandler(type, ctx, text);
+  if (!g_displayLost && core::IsGuiThread() && DisplayLost()) {
+    QMSG qmsg;
+    for (int i = 0; i < 10000 && WinPeekMsg(0, &qmsg, 0, 0, 0, PM_REMOVE); ++i) {
+      if (qmsg.msg == WM_QUIT) {
+        // The toolkit is in the midst of its loop (perhaps a modal one):
+        // its application object is left to the process's end.
+        (void)g_app.app.release();
+        std::exit(0);
+      }
+      WinDispatchMsg(0, &qmsg);
+    }
+  }
+}
 
 // Deletes what waits for deletion. Flushing only when something waits keeps
 // the toolkit from waking its loop once more for the other posted events.
@@ -225,6 +269,7 @@ class QtBackend : public WindowBackend {
   void waitEvents(int timeoutMs) override {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
+    if (DisplayLost()) return;
     // Widgets of destroyed windows go here, outside any of their handlers.
     FlushDeletes();
     if (timeoutMs == 0) {
@@ -483,6 +528,11 @@ void StartToolkit() {
   if (!QCoreApplication::instance()) {
     g_app.app = std::make_unique<QApplication>(g_app.argc, g_app.argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    static const bool fHandlerSet = [] {
+      g_nextHandler = qInstallMessageHandler(OnToolkitMessage);
+      return true;
+    }();
+    (void)fHandlerSet;
     InstallToolkitStyle();
   }
   InstallToolkitPalette();

@@ -201,6 +201,7 @@ click_button() {
     next) xu=41 ;;
     settings) xu=111 ;;
     mixer) xu=63 ;;
+    delete) xu=79 ;;
     viewqueue) xu=95 ;;
     open) xu=127 ;;
     close) xu=143 ;;

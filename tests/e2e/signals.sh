@@ -2,6 +2,8 @@
 # SIGTERM, SIGINT and SIGHUP close the program as its Close button does:
 # the window position is saved, and its channel socket and its named block
 # are gone, so the next start is a first copy without anything left over.
+# A display that goes away (a logout ends the X server) closes it the same
+# way.
 . "$(dirname "$0")/lib.sh"
 e2e_init
 
@@ -27,5 +29,32 @@ for sig in TERM INT HUP; do
   grep -q '^WinPos' "$T/run/Tunewell.INI" || fail "SIG$sig: the window position was not saved"
   [ -z "$(ls "$T/xdg/tunewell/"ch-*.sock 2>/dev/null)" ] || fail "SIG$sig: the socket stayed"
   [ ! -e "$block" ] || fail "SIG$sig: the named block $block stayed"
+done
+
+# The display goes while the program waits in its own loop, and while a
+# message box ("Like DUH!!", Delete on an empty queue) waits in the
+# toolkit's: each time on a display of its own.
+for case in loop box; do
+  if [ "$case" = box ]; then
+    rm -f "$T/displayfd" && mkfifo "$T/displayfd"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$T/displayfd" 2>>"$T/xvfb.err" &
+    E2E_XPID=$!
+    read -r disp <"$T/displayfd" || fail "the second Xvfb did not start"
+    export DISPLAY=":$disp"
+  fi
+  sed -i '/^WinPos/d' "$T/run/Tunewell.INI"
+  start_tw
+  wait_for 10 '[ -n "$(tw_window)" ]' || fail "$case: no control window"
+  if [ "$case" = box ]; then
+    click_button delete
+    wait_for 10 '[ -n "$(xdotool search --name "Tunewell: Error!" 2>/dev/null)" ]' ||
+      fail "no message box"
+  fi
+  kill "$E2E_XPID"
+  wait_tw_end
+  E2E_XPID=""
+  [ "$RC" = 0 ] || fail "display gone ($case): the program ended with $RC"
+  grep -q '^WinPos' "$T/run/Tunewell.INI" || fail "display gone ($case): no window position saved"
+  [ -z "$(ls "$T/xdg/tunewell/"ch-*.sock 2>/dev/null)" ] || fail "display gone ($case): socket stayed"
 done
 echo "PASS"
