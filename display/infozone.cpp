@@ -122,7 +122,7 @@ void FollowText(LONG x, LONG cx) {
   if (cxText <= cxStrip && xStripText == 0) return;
   if (x + cx > xStripText + cxStrip && xStripText + cxStrip < cxText)
     RenderStrip(x);  // forward: the window now stands at the strip's start
-  else if (x < xStripText)
+  else if (x < xStripText && xStripText > 0)
     RenderStrip(x + cx - cxStrip > 0 ? x + cx - cxStrip : 0);  // back: at its end
 }
 

@@ -13,6 +13,7 @@
 #include "platform/null/gfxlog.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
+#include "settings/settings.h"
 #include "tests/support/recorder.h"
 
 using twtest::Rec;
@@ -123,6 +124,28 @@ TEST_F(InfoZone, TheTimeIsDrawnOnceASecond) {
     EXPECT_EQ(Count(tw::nullgfx::TakeCalls(), "WinDrawBitmap"), 5u) << "new second " << second;
   }
   tw::dos::SetClockForTests(nullptr);
+}
+
+// A name wider than the strip is drawn into it again only when the part in
+// view reaches the strip's end (or, going back, its start): a few times a
+// pass, never tick after tick.
+TEST_F(InfoZone, AWideNameIsDrawnAFewTimesAPass) {
+  GenOptions.fScrollingText = TRUE;
+  std::string name;
+  while (name.size() < 140) name += "Long Name ";
+  WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP(name.c_str()), MPFROMP("mpg123"));
+  POINTL box[TXTBOX_COUNT];
+  HPS hps = WinGetPS(hwndIZ);
+  GpiQueryTextBox(hps, LONG(name.size()), name.c_str(), TXTBOX_COUNT, box);
+  WinReleasePS(hps);
+  LONG cx = box[TXTBOX_BOTTOMRIGHT].x;
+  ASSERT_GT(cx, 800);
+  tw::nullgfx::TakeCalls();
+  // Forward to cx - 300, back to -8, and forward a little.
+  for (LONG i = 0; i < (cx - 300) + (cx - 300 + 8) + 20; ++i) WinSendMsg(hwndIZ, WM_TIMER, 0, 0);
+  size_t draws = Count(tw::nullgfx::TakeCalls(), "GpiCharStringPosAt");
+  EXPECT_GE(draws, 2u);
+  EXPECT_LE(draws, size_t(2 * (cx / 240 + 1))) << "a text " << cx << " wide";
 }
 
 // A queue number that shows as before is not drawn again: past 99 every
