@@ -116,18 +116,20 @@ std::vector<Copy> EarlierCopies(const Copy& self) {
   if (stat("/proc/self/exe", &exe) != 0) return found;
   const unsigned long long window =
       kEarlierSeconds * static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+  const uid_t uid = geteuid();
   DIR* d = opendir("/proc");
   if (!d) return found;
+  // One look at each process's program file; the rest only for copies.
   while (dirent* e = readdir(d)) {
     char* end = nullptr;
     long pid = std::strtol(e->d_name, &end, 10);
     if (pid <= 0 || *end || pid == self.pid) continue;
     std::string base = std::string("/proc/") + e->d_name;
     struct stat st {};
-    if (stat(base.c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
     if (stat((base + "/exe").c_str(), &st) != 0 || st.st_dev != exe.st_dev ||
         st.st_ino != exe.st_ino)
       continue;
+    if (stat(base.c_str(), &st) != 0 || st.st_uid != uid) continue;
     Copy c{static_cast<pid_t>(pid), 0};
     char state = 0;
     if (!ReadStat(c.pid, &c.start, &state) || state == 'Z') continue;
