@@ -71,6 +71,22 @@ bool ReadStat(pid_t pid, unsigned long long* start, char* state) {
   return false;
 }
 
+// Within one clock tick the pid tells which process came first; pids go
+// round at pid_max (32768 on many systems), so the distance is taken round
+// that circle: a pid a little below another came before it.
+bool PidBefore(pid_t a, pid_t b) {
+  static const long kPidMax = [] {
+    long v = 0;
+    if (FILE* f = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+      if (std::fscanf(f, "%ld", &v) != 1) v = 0;
+      std::fclose(f);
+    }
+    return v > 0 ? v : 4194304L;
+  }();
+  long d = (static_cast<long>(b) - static_cast<long>(a) + kPidMax) % kPidMax;
+  return d > 0 && d < kPidMax / 2;
+}
+
 std::string TurnPath(const std::string& dir, const Copy& c) {
   return dir + "/turn-" + std::to_string(c.pid) + "-" + std::to_string(c.start);
 }
@@ -133,7 +149,7 @@ std::vector<Copy> EarlierCopies(const Copy& self) {
     Copy c{static_cast<pid_t>(pid), 0};
     char state = 0;
     if (!ReadStat(c.pid, &c.start, &state) || state == 'Z') continue;
-    bool earlier = c.start < self.start || (c.start == self.start && c.pid < self.pid);
+    bool earlier = c.start < self.start || (c.start == self.start && PidBefore(c.pid, self.pid));
     if (!earlier || self.start - c.start > window || !SameRuntimeDir(c.pid)) continue;
     found.push_back(c);
   }
