@@ -23,6 +23,10 @@ struct Store {
   std::mutex mutex;
   std::string hostPath;
   Profile profile;
+  // The file as it was read when some of its lines could not be: kept
+  // beside it ("NAME.damaged") before the first write replaces it, since
+  // what those lines held would be lost with them.
+  std::string damaged;
 };
 
 std::mutex g_tableMutex;
@@ -94,6 +98,8 @@ BOOL Modify(HINI hini, Change change) {
   if (!change.Changes(store->profile)) return TRUE;  // the file stays untouched
   Profile next = store->profile;
   change.Apply(next);
+  if (!store->damaged.empty() && WriteFileAtomically(store->hostPath + ".damaged", store->damaged))
+    store->damaged.clear();
   bool fWritten = WriteFileAtomically(store->hostPath, FormatProfile(next));
   tw::TraceLine(tw::TRACE_PRF, "profile %s %s", store->hostPath.c_str(),
                 fWritten ? "written" : "NOT written");
@@ -137,7 +143,9 @@ HINI PrfOpenProfile(HAB, PCSZ pszFileName) {
     if (!ReadProfileFile(key, &text) && errno != ENOENT) return NULLHANDLE;
     store = std::make_shared<Store>();
     store->hostPath = key;
-    store->profile = ParseProfile(text);
+    size_t cSkipped = 0;
+    store->profile = ParseProfile(text, &cSkipped);
+    if (cSkipped) store->damaged = std::move(text);
     g_byPath[key] = store;
   }
   HINI hini = g_hiniNext++;

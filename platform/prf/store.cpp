@@ -332,7 +332,8 @@ bool ParseName(std::string_view s, char stop, std::string* name, std::string_vie
 
 }  // namespace
 
-Profile ParseProfile(std::string_view text) {
+Profile ParseProfile(std::string_view text, size_t* pcSkipped) {
+  size_t cSkipped = 0;
   Profile p;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   bool fInApp = false;
@@ -352,25 +353,39 @@ Profile ParseProfile(std::string_view text) {
     if (line.front() == '[') {
       // A damaged header leaves the keys after it without an application.
       fInApp = ParseName(Trim(line.substr(1)), ']', &app, &rest) && Trim(rest).empty();
+      if (!fInApp) ++cSkipped;
       continue;
     }
-    if (!fInApp || !ParseName(line, '=', &key, &rest)) continue;
+    if (!fInApp || !ParseName(line, '=', &key, &rest)) {
+      ++cSkipped;
+      continue;
+    }
     rest = Trim(rest);
     Value v;
     if (!rest.empty() && rest.front() == '"') {
       std::string_view after;
-      if (!ParseQuoted(rest, &bytes, &after) || !Trim(after).empty()) continue;
+      if (!ParseQuoted(rest, &bytes, &after) || !Trim(after).empty()) {
+        ++cSkipped;
+        continue;
+      }
       v.fText = true;
     } else if (StartsWithHexTag(rest)) {
-      if (!fComplete || !ParseHex(rest.substr(4), &bytes)) continue;
+      if (!fComplete || !ParseHex(rest.substr(4), &bytes)) {
+        ++cSkipped;
+        continue;
+      }
     } else {
-      if (!fComplete || rest.find('\0') != std::string_view::npos) continue;
+      if (!fComplete || rest.find('\0') != std::string_view::npos) {
+        ++cSkipped;
+        continue;
+      }
       bytes = std::string(rest);
       v.fText = true;
     }
     v.bytes = std::move(bytes);
     p.Set(app, key, std::move(v));  // a repeated key: the last one counts
   }
+  if (pcSkipped) *pcSkipped = cSkipped;
   return p;
 }
 

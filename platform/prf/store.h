@@ -54,8 +54,9 @@ class Profile {
   std::vector<std::unordered_map<std::string, size_t>> keyIndex_;  // per app
 };
 
-// Reads the text form; lines that do not make sense are skipped.
-Profile ParseProfile(std::string_view text);
+// Reads the text form; lines that do not make sense are skipped, and
+// counted in *pcSkipped when it is given (blank and comment lines are not).
+Profile ParseProfile(std::string_view text, size_t* pcSkipped = nullptr);
 // Writes the text form; ParseProfile(FormatProfile(p)) == p for every p.
 std::string FormatProfile(const Profile& p);
 

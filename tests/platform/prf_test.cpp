@@ -380,6 +380,39 @@ TEST(Prf, FailedWriteChangesNothing) {
   PrfCloseProfile(h);
 }
 
+// A file with lines the store cannot read (saved by an editor as UTF-16, a
+// hand edit gone wrong) loses them at the first write; the file as it was
+// is kept beside it first, once. A sound file gets no copy.
+TEST(Prf, ADamagedFileIsKeptBesideItBeforeItIsReplaced) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string text;
+    bool fDamaged;
+  } cases[] = {
+      {"sound", "; note\n\n[A]\nk = 1\n", false},
+      {"bad lines", "[A]\nk = 1\n\xFF\xFE?\n[B\nx = 2\n", true},
+      {"UTF-16", std::string("\xFF\xFE[\0A\0]\0\n\0k\0 \0=\0 \0\x31\0\n\0", 20), true},
+      {"last line cut", "[A]\nk = 1\nj = hex:0100", true},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.File(std::string(c.what) + ".INI");
+    WriteFile(path, c.text);
+    HINI h = Open(path);
+    ASSERT_NE(h, NULLHANDLE) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged")) << c.what << ": before any write";
+    ASSERT_TRUE(PrfWriteProfileString(h, "A", "new", "1")) << c.what;
+    EXPECT_EQ(std::filesystem::exists(path + ".damaged"), c.fDamaged) << c.what;
+    if (c.fDamaged) {
+      EXPECT_EQ(ReadFile(path + ".damaged"), c.text) << c.what;
+      WriteFile(path + ".damaged", "looked at");
+      ASSERT_TRUE(PrfWriteProfileString(h, "A", "new", "2")) << c.what;
+      EXPECT_EQ(ReadFile(path + ".damaged"), "looked at") << c.what << ": kept once";
+    }
+    PrfCloseProfile(h);
+  }
+}
+
 // Two threads with two handles onto one file: every write lands, in the
 // shared profile and in the file.
 TEST(Prf, HandlesOfOneFileFromTwoThreads) {
