@@ -126,10 +126,8 @@ bool SameRuntimeDir(pid_t pid) {
 
 // Copies of this program of this user for this runtime directory, started
 // shortly before this one (by start time, then pid), oldest first.
-std::vector<Copy> EarlierCopies(const Copy& self) {
+std::vector<Copy> EarlierCopies(const Copy& self, const struct stat& exe) {
   std::vector<Copy> found;
-  struct stat exe {};
-  if (stat("/proc/self/exe", &exe) != 0) return found;
   const unsigned long long window =
       kEarlierSeconds * static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
   const uid_t uid = geteuid();
@@ -174,10 +172,21 @@ void RemoveStaleTurns(const std::string& dir) {
   closedir(d);
 }
 
-// True once the copy has ended or given up its turn.
-bool TurnOver(const std::string& dir, const Copy& c) {
+// True while the process runs the program file exe.
+bool RunsProgram(pid_t pid, const struct stat& exe) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/exe", static_cast<int>(pid));
+  struct stat st {};
+  return stat(path, &st) == 0 && st.st_dev == exe.st_dev && st.st_ino == exe.st_ino;
+}
+
+// True once the copy has ended or given up its turn, or runs another program
+// now: a child the program forked to start a player looks like a copy until
+// its exec, and never takes a turn.
+bool TurnOver(const std::string& dir, const Copy& c, const struct stat& exe) {
   unsigned long long start = 0;
   char state = 0;
+  if (!RunsProgram(c.pid, exe)) return true;
   if (!ReadStat(c.pid, &start, &state) || start != c.start || state == 'Z') return true;
   int fd = open(TurnPath(dir, c).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;  // still starting
@@ -216,9 +225,11 @@ void TakeStartTurn() {
   std::atexit(RemoveOwnTurn);
   RemoveStaleTurns(dir);
 
+  struct stat exe {};
+  if (stat("/proc/self/exe", &exe) != 0) return;
   auto deadline = std::chrono::steady_clock::now() + kLongestWait;
-  for (const Copy& c : EarlierCopies(self)) {
-    while (!TurnOver(dir, c)) {
+  for (const Copy& c : EarlierCopies(self, exe)) {
+    while (!TurnOver(dir, c, exe)) {
       if (std::chrono::steady_clock::now() >= deadline) return;  // go on without them
       std::this_thread::sleep_for(kPoll);
     }
