@@ -146,7 +146,8 @@ QtMessageHandler g_nextHandler = nullptr;
 
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext& ctx, const QString& text) {
   if (g_nextHandler) g_nextHandler(type, ctx, text);
-  if (!g_displayLost && core::IsGuiThread() && DisplayLost()) {
+  // Other threads report too; the flag belongs to the GUI thread.
+  if (core::IsGuiThread() && !g_displayLost && DisplayLost()) {
     QMSG qmsg;
     for (int i = 0; i < 10000 && WinPeekMsg(0, &qmsg, 0, 0, 0, PM_REMOVE); ++i) {
       if (qmsg.msg == WM_QUIT) {
