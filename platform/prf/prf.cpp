@@ -98,9 +98,11 @@ BOOL Modify(HINI hini, Change change) {
   if (!change.Changes(store->profile)) return TRUE;  // the file stays untouched
   Profile next = store->profile;
   change.Apply(next);
-  if (!store->damaged.empty() && WriteFileAtomically(store->hostPath + ".damaged", store->damaged))
-    store->damaged.clear();
-  bool fWritten = WriteFileAtomically(store->hostPath, FormatProfile(next));
+  // A damaged file is replaced only once its copy is kept.
+  bool fKept =
+      store->damaged.empty() || WriteFileAtomically(store->hostPath + ".damaged", store->damaged);
+  if (fKept) store->damaged.clear();
+  bool fWritten = fKept && WriteFileAtomically(store->hostPath, FormatProfile(next));
   tw::TraceLine(tw::TRACE_PRF, "profile %s %s", store->hostPath.c_str(),
                 fWritten ? "written" : "NOT written");
   if (!fWritten) return FALSE;

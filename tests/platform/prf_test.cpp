@@ -413,6 +413,26 @@ TEST(Prf, ADamagedFileIsKeptBesideItBeforeItIsReplaced) {
   }
 }
 
+// Where the copy cannot be made (here a directory holds its name), the
+// damaged file stays as it is and the write fails; it goes through once the
+// copy can be made.
+TEST(Prf, ADamagedFileStaysWhileItsCopyCannotBeMade) {
+  TempDir dir;
+  const std::string path = dir.File("T.INI"), text = "[A]\nk = 1\n\xFF\xFE?\n";
+  WriteFile(path, text);
+  std::filesystem::create_directory(path + ".damaged");
+  WriteFile(path + ".damaged/x", "");
+  HINI h = Open(path);
+  ASSERT_NE(h, NULLHANDLE);
+  EXPECT_FALSE(PrfWriteProfileString(h, "A", "new", "1"));
+  EXPECT_EQ(ReadFile(path), text);
+  std::filesystem::remove_all(path + ".damaged");
+  EXPECT_TRUE(PrfWriteProfileString(h, "A", "new", "1"));
+  EXPECT_EQ(ReadFile(path + ".damaged"), text);
+  EXPECT_NE(ReadFile(path), text);
+  PrfCloseProfile(h);
+}
+
 // Two threads with two handles onto one file: every write lands, in the
 // shared profile and in the file.
 TEST(Prf, HandlesOfOneFileFromTwoThreads) {
