@@ -78,23 +78,6 @@ bool Playing() {
   return g_snap.playing;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); i++) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void setMediaBusFactory(std::unique_ptr<MediaBus> (*factory)()) {
@@ -192,61 +175,6 @@ bool SetLoopStatus(std::string_view status) {
   }
   if (m.msg && WinIsWindow(0, hwnd) && WinIsWindowEnabled(hwnd))
     WinSendMsg(hwnd, m.msg, MPFROMLONG(fLoop), m.mp2);
-  return true;
-}
-
-std::string HostToFileUri(std::string_view host) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (unsigned char c : host) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += hex[c >> 4];
-      uri += hex[c & 0xF];
-    }
-  }
-  return uri;
-}
-
-bool FileUriToHost(std::string_view uri, std::string* host, bool* notFile) {
-  if (notFile) *notFile = false;
-  if (!StartsWithNoCase(uri, "file:")) {
-    if (notFile) *notFile = true;
-    return false;
-  }
-  std::string_view rest = uri.substr(5);
-  if (rest.substr(0, 2) == "//") {
-    rest.remove_prefix(2);
-    size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return false;
-    std::string_view authority = rest.substr(0, slash);
-    // Files of this machine only.
-    if (!authority.empty() && !(authority.size() == 9 && StartsWithNoCase(authority, "localhost")))
-      return false;
-    rest.remove_prefix(slash);
-  }
-  if (rest.empty() || rest[0] != '/') return false;
-  std::string path;
-  for (size_t i = 0; i < rest.size(); i++) {
-    char c = rest[i];
-    // A query or fragment has no meaning for a file; a real '#' or '?' in a
-    // name comes escaped.
-    if (c == '?' || c == '#') return false;
-    if (c == '%') {
-      if (i + 2 >= rest.size()) return false;
-      int hi = HexValue(rest[i + 1]), lo = HexValue(rest[i + 2]);
-      if (hi < 0 || lo < 0) return false;
-      c = static_cast<char>(hi * 16 + lo);
-      i += 2;
-    }
-    if (c == '\0') return false;
-    path += c;
-  }
-  *host = std::move(path);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/paths.h"
 #include "platform/pmdesk.h"
 #include "platform/pmwin.h"
 
@@ -79,11 +80,8 @@ OpenResult OpenUri(std::string_view uri);
 // "None" or "Playlist"; false for any other text (nothing changes).
 bool SetLoopStatus(std::string_view status);
 
-// A host path as a file URI: "/music/a b.mp3" is "file:///music/a%20b.mp3".
-std::string HostToFileUri(std::string_view host);
-// The host path of a local file URI ("file:///path" or
-// "file://localhost/path", percent escapes decoded). False for another
-// scheme (*notFile set), another host, a broken escape or a zero byte.
-bool FileUriToHost(std::string_view uri, std::string* host, bool* notFile = nullptr);
+// File URIs and host paths (platform/dos/paths.h).
+using tw::dos::FileUriToHost;
+using tw::dos::HostToFileUri;
 
 }  // namespace tw::media

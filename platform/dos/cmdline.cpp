@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/media.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/startturn.h"
 
@@ -30,7 +29,7 @@ bool IsDriveForm(const std::string& arg) {
 std::string ToDriveForm(const std::string& given) {
   std::string arg = given;
   std::string host;
-  if (tw::media::FileUriToHost(given, &host)) arg = host;
+  if (tw::dos::FileUriToHost(given, &host)) arg = host;
   if (arg.empty() || IsDriveForm(arg)) return arg;
   if (!tw::dos::HasDriveForm(arg)) return arg;
   if (arg[0] != '/') {

@@ -39,6 +39,13 @@ inline bool HasDriveForm(std::string_view host) {
 // removes the mapping. C: always stays "/". False for a bad letter.
 bool SetDriveRoot(char letter, const std::string& hostRoot);
 
+// A host path as a file URI: "/music/a b.mp3" is "file:///music/a%20b.mp3".
+std::string HostToFileUri(std::string_view host);
+// The host path of a local file URI ("file:///path" or
+// "file://localhost/path", percent escapes decoded). False for another
+// scheme (*notFile set), another host, a broken escape or a zero byte.
+bool FileUriToHost(std::string_view uri, std::string* host, bool* notFile = nullptr);
+
 // errno to the platform's error codes, for the calls that meet the host.
 APIRET ErrnoToApiret(int err);
 
