@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/media.h"
+#include "platform/dos/paths.h"
 #include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
@@ -41,7 +41,7 @@ std::vector<drag::DragFile> DraggedFiles(const QMimeData* mime) {
     QByteArray line = raw.trimmed();
     std::string path;
     if (!line.isEmpty() && line[0] != '#' &&
-        media::FileUriToHost(std::string_view(line.constData(), line.size()), &path))
+        tw::dos::FileUriToHost(std::string_view(line.constData(), line.size()), &path))
       paths.push_back(path);
   }
   if (list.isEmpty() && mime->hasUrls())
