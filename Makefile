@@ -60,9 +60,16 @@ test-release:
 	cmake --build build-release-clang -j $(JOBS)
 
 # The Debian package from a Release build: build-deb/tunewell_VERSION_ARCH.deb.
+# It is built with Debian's hardening flags, as dpkg-buildflags gives them
+# (stack protector, fortified string functions, read-only relocations bound
+# at start).
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: deps
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF \
-	  -DTW_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	  -DTW_BUILD_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
 

@@ -22,6 +22,8 @@ PKGS="$PKGS libqt6dbus6 dbus-daemon dbus-bin playerctl"
 PKGS="$PKGS fonts-dejavu-extra"
 # The Debian package: dpkg-shlibdeps finds its library dependencies.
 PKGS="$PKGS dpkg-dev"
+# The manual pages' check: man and groff render them.
+PKGS="$PKGS man-db"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -19,3 +19,9 @@ if(TARGET tunewell AND TW_SANITIZE STREQUAL "")
     LABELS core TIMEOUT 300 SKIP_RETURN_CODE 77
     ENVIRONMENT "TW_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endif()
+
+# The manual pages, as man shows them.
+add_test(NAME resources_manpages COMMAND sh ${CMAKE_SOURCE_DIR}/tests/resources/manpages.sh)
+set_tests_properties(resources_manpages PROPERTIES
+  LABELS core TIMEOUT 60 SKIP_RETURN_CODE 77
+  ENVIRONMENT "TW_SOURCE_DIR=${CMAKE_SOURCE_DIR};TW_VERSION=${PROJECT_VERSION}")
