@@ -139,11 +139,14 @@ TEST(StagedInstall, InstallsTheFilesAndNoCaches) {
   for (const auto& e : fs::recursive_directory_iterator(stage.path() + "/root"))
     if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
   std::sort(files.begin(), files.end());
-  std::vector<std::string> want = {"bin/tunewell", "bin/tunewell-firstrun",
-                                   "share/applications/tunewell.desktop"};
+  std::vector<std::string> want = {
+      "bin/tunewell", "bin/tunewell-firstrun", "share/applications/tunewell.desktop",
+      "share/doc/tunewell/changelog.gz", "share/doc/tunewell/copyright"};
   for (int size : {128, 16, 256, 32, 48, 64})
     want.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                    "/apps/tunewell.png");
+  want.push_back("share/man/man1/tunewell-firstrun.1.gz");
+  want.push_back("share/man/man1/tunewell.1.gz");
   want.push_back("share/mime/packages/tunewell.xml");
   EXPECT_EQ(files, want);
 }
