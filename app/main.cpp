@@ -101,7 +101,7 @@ int main(int argc, char* argv[]) {
       ErrorBox("Shared memory error!");
       WinDestroyMsgQueue(hmq);
       WinTerminate(hab);
-      return 0;
+      return 1;  // the box reports a failure, and so does the exit code
     }
 
     cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
@@ -126,5 +126,5 @@ int main(int argc, char* argv[]) {
 
   snprintf(szError, sizeof szError, "Internal API error!\nReturn Code = %d", (int)rc);
   ErrorBox(szError);
-  return 0;
+  return 1;  // the box reports a failure, and so does the exit code
 }

@@ -262,12 +262,12 @@ TEST_F(Entry, DecisionByLookUpAndArgumentCount) {
       {"running, two files",
        true,
        {"a.mp3", "b.mp3"},
-       0,
+       1,
        {"Tunewell: Error!|Internal API error!\\nReturn Code = 0|16384"}},
       {"none running, two files",
        false,
        {"a.mp3", "b.mp3"},
-       0,
+       1,
        {"Tunewell: Error!|Internal API error!\\nReturn Code = 2|16384"}},
   };
   for (const Case& c : cases) {
