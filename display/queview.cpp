@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 
 #include "queue/handlecmd.h"
 #include "queue/songlist.h"
@@ -22,11 +23,20 @@ PFNWP SysCntWndProc = nullptr;
 // never stays the target.
 static DETAIL_RECORD* rcData = nullptr;
 
+// Every row of the open view by its song's identity, so that finding the
+// row of a song takes no walk down the chains.
+static std::unordered_map<ULONG, DETAIL_RECORD*> RowById;
+
 static const ULONG cbRecordData = sizeof(DETAIL_RECORD) - sizeof(MINIRECORDCORE);
 static CHAR szInfo[] = "---";
 
 static DETAIL_RECORD* NextRecord(DETAIL_RECORD* pRec) {
   return reinterpret_cast<DETAIL_RECORD*>(pRec->RecCore.preccNextRecord);
+}
+
+static DETAIL_RECORD* RowOf(const LIST_DATA* pSong) {
+  auto it = RowById.find(pSong->ulId);
+  return it == RowById.end() ? nullptr : it->second;
 }
 
 static void FillRecord(DETAIL_RECORD* pRec, LIST_DATA* pSong, HPOINTER hIcon) {
@@ -51,6 +61,7 @@ static void RemoveRecord(HWND hwnd, DETAIL_RECORD* pRec, DETAIL_RECORD* pPrev) {
   else
     rcDataRoot = NextRecord(pRec);
   if (rcData == pRec) rcData = nullptr;
+  RowById.erase(pRec->ulSongId);
   WinSendMsg(hwnd, CM_REMOVERECORD, MPFROMP(&pRec), MPFROM2SHORT(1, CMA_FREE | CMA_INVALIDATE));
 }
 
@@ -106,9 +117,14 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                              hwnd, CM_ALLOCRECORD, MPFROMLONG(cbRecordData), MPFROMLONG(RecCnt))))
                        : nullptr;
       if (!rcDataRoot) RecCnt = 0;
+      RowById.clear();
+      RowById.reserve(RecCnt);
       DETAIL_RECORD* pRec = rcDataRoot;
-      for (LIST_DATA* pSong = rootSong; pSong && pRec; pSong = pSong->Next, pRec = NextRecord(pRec))
+      for (LIST_DATA* pSong = rootSong; pSong && pRec;
+           pSong = pSong->Next, pRec = NextRecord(pRec)) {
         FillRecord(pRec, pSong, hIcon);
+        RowById[pSong->ulId] = pRec;
+      }
 
       FIELDINFOINSERT fii{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_END), TRUE, 4};
       if (fiRootData) WinSendMsg(hwnd, CM_INSERTDETAILFIELDINFO, MPFROMP(fiRootData), &fii);
@@ -126,14 +142,9 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!pNew) return 0;
       FillRecord(pNew, pSong, hIcon);
       pNew->RecCore.preccNextRecord = nullptr;
-      // The row of the song it follows: both chains walked in step.
-      DETAIL_RECORD* pRow = nullptr;
-      if (pAfter) {
-        DETAIL_RECORD* pRec = rcDataRoot;
-        for (LIST_DATA* p = rootSong; p && pRec && p != pAfter; p = p->Next)
-          pRec = NextRecord(pRec);
-        pRow = pRec;
-      }
+      RowById[pSong->ulId] = pNew;
+      // The row of the song it follows.
+      DETAIL_RECORD* pRow = pAfter ? RowOf(pAfter) : nullptr;
       PMINIRECORDCORE pOrder;
       if (pRow) {
         pOrder = &pRow->RecCore;
@@ -162,12 +173,15 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // The song is already out of the list; its row is the one that names
       // its identity.
       auto* pSong = static_cast<LIST_DATA*>(PVOIDFROMMP(mp1));
-      DETAIL_RECORD* pPrev = nullptr;
-      for (DETAIL_RECORD* pRec = rcDataRoot; pRec; pPrev = pRec, pRec = NextRecord(pRec))
-        if (pRec->ulSongId == pSong->ulId) {
-          RemoveRecord(hwnd, pRec, pPrev);
-          break;
-        }
+      DETAIL_RECORD* pRec = RowOf(pSong);
+      if (!pRec) return 0;
+      // The row before it in the chain is the container's row before it.
+      auto* pPrev =
+          pRec == rcDataRoot
+              ? nullptr
+              : static_cast<DETAIL_RECORD*>(PVOIDFROMMR(WinSendMsg(
+                    hwnd, CM_QUERYRECORD, MPFROMP(&pRec->RecCore), MPFROM2SHORT(CMA_PREV, 0))));
+      RemoveRecord(hwnd, pRec, pPrev);
       return 0;
     }
 
@@ -176,6 +190,7 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                  MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
       rcDataRoot = nullptr;
       rcData = nullptr;
+      RowById.clear();
       return 0;
 
     case QVM_QUERYTARGET:
@@ -185,6 +200,7 @@ MRESULT EXPENTRY fnQueView(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       hwndQueView = NULLHANDLE;
       rcDataRoot = nullptr;
       rcData = nullptr;
+      RowById.clear();
       WinDestroyWindow(WinQueryWindow(hwnd, QW_PARENT));
       return 0;
   }

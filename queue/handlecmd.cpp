@@ -90,30 +90,80 @@ static LIST_DATA* PreviousOf(LIST_DATA* pSong) {
 }
 
 static BOOL IsInList(const LIST_DATA* pSong) {
-  for (LIST_DATA* p = rootSong; p; p = p->Next)
-    if (p == pSong) return TRUE;
-  return FALSE;
+  return SLHasSong(pSong);
 }
 
-// 1-based position of a song of the list; 0 for null. The last answer is
-// kept while no song moved, so that queuing song after song takes no walk.
+// Positions found are kept while no song moved (ulSLMoves stays the same),
+// so that queuing song after song takes no walk. A few are kept at once, the
+// ones used last: songs dropped after one row need that row's position and
+// the shown song's. An insertion whose place is known moves them along
+// instead of forgetting them (NoteInserted).
+struct KNOWN_POS {
+  const LIST_DATA* pSong;
+  LONG lPos;
+  ULONG ulUsed;  // when it was used last
+};
+static KNOWN_POS KnownPos[4];
+static ULONG ulKnownMoves = 0;
+static ULONG ulPosUses = 0;
+
+static void ForgetPositions(void) {
+  if (ulKnownMoves == ulSLMoves) return;
+  for (KNOWN_POS& k : KnownPos) k = {};
+  ulKnownMoves = ulSLMoves;
+}
+
+static void KeepPosition(const LIST_DATA* pSong, LONG lPos) {
+  KNOWN_POS* pOldest = &KnownPos[0];
+  for (KNOWN_POS& k : KnownPos) {
+    if (k.pSong == pSong) {
+      pOldest = &k;
+      break;
+    }
+    if (k.ulUsed < pOldest->ulUsed) pOldest = &k;
+  }
+  *pOldest = {pSong, lPos, ++ulPosUses};
+}
+
+// 1-based position of a song of the list; 0 for null.
 static LONG PositionOf(const LIST_DATA* pSong) {
-  static const LIST_DATA* pKnown = nullptr;
-  static LONG lKnown = 0;
-  static ULONG ulKnownMoves = 0;
   if (!pSong) return 0;
-  if (pSong == pKnown && ulKnownMoves == ulSLMoves) return lKnown;
+  ForgetPositions();
+  for (KNOWN_POS& k : KnownPos)
+    if (k.pSong == pSong) {
+      k.ulUsed = ++ulPosUses;
+      return k.lPos;
+    }
   LONG lPos = 1;
   for (LIST_DATA* p = rootSong; p && p != pSong; p = p->Next) lPos++;
-  pKnown = pSong;
-  lKnown = lPos;
-  ulKnownMoves = ulSLMoves;
+  KeepPosition(pSong, lPos);
   return lPos;
+}
+
+// pNew went in at position lAt, while the positions kept were right just
+// before: those at or after lAt move one down, and pNew's is known.
+static void NoteInserted(const LIST_DATA* pNew, LONG lAt, ULONG ulMovesBefore) {
+  if (ulKnownMoves != ulMovesBefore) return;  // they were forgotten already
+  for (KNOWN_POS& k : KnownPos)
+    if (k.pSong && k.lPos >= lAt) k.lPos++;
+  ulKnownMoves = ulSLMoves;
+  KeepPosition(pNew, lAt);
 }
 
 // The song whose position the info zone shows.
 static LIST_DATA* ShownSong(void) {
   return (Status == QS_SWITCHING && pSongList) ? pSongList : pCurSong;
+}
+
+// SLInsert, with the place of the new song known, so that the positions
+// kept stay right.
+static LIST_DATA* InsertAfter(PCSZ pszNewSong, LIST_DATA* pTarget) {
+  LONG lAt = PositionOf(pTarget) + 1;
+  PositionOf(ShownSong());
+  ULONG ulMovesBefore = ulSLMoves;
+  LIST_DATA* pNew = SLInsert(pszNewSong, pTarget);
+  if (pNew) NoteInserted(pNew, lAt, ulMovesBefore);
+  return pNew;
 }
 
 // After songs were added or a choice was dropped, brings the position shown
@@ -241,7 +291,7 @@ static MRESULT QueueNewSong(HWND hwndIZ, PCSZ pszNewSong) {
     return FirstSong(hwndIZ);
   }
   // "Insert into Queue" without a current song: first, so that it plays next.
-  LIST_DATA* pNew = (fNewAction == 2) ? SLInsert(pszNewSong, pCurSong) : SLAppend(pszNewSong);
+  LIST_DATA* pNew = (fNewAction == 2) ? InsertAfter(pszNewSong, pCurSong) : SLAppend(pszNewSong);
   if (!pNew) return 0;
   pSongList = nullptr;
   FixPosition(hwndIZ);
@@ -266,7 +316,7 @@ static MRESULT InsertSong(HWND hwndIZ, PCSZ pszNewSong) {
   // No target row: after the current song, or first when there is none
   // (the position lies before the first song, so the new one plays next).
   if (!pTarget) pTarget = pCurSong;
-  if (!SLInsert(pszNewSong, pTarget)) return 0;
+  if (!InsertAfter(pszNewSong, pTarget)) return 0;
   lQueSize++;
   pSongList = nullptr;
   FixPosition(hwndIZ);

@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -16,6 +19,10 @@ static LIST_DATA* lastSong = nullptr;  // the last song, so that appending takes
 ULONG ulSLMoves = 0;
 const CHAR szNoPlayer[14] = "**No Player**";
 static ULONG ulLastId = 0;  // identity of the song queued last
+// Every queued song by its identity and by its address, so that finding a
+// song again, or telling whether a node is still queued, takes no walk.
+static std::unordered_map<ULONG, LIST_DATA*> SongById;
+static std::unordered_set<const LIST_DATA*> QueuedSongs;
 
 // The one path from the song list to the queue view.
 static void TellView(ULONG msg, LIST_DATA* pSong, LIST_DATA* pAfter) {
@@ -27,6 +34,8 @@ static void FreeNode(LIST_DATA* pNode) {
   free(pNode);
 }
 
+// A new node, already known by its identity and address; null when memory
+// ran out (nothing changed then).
 static LIST_DATA* NewNode(PCSZ pszNewSong) {
   auto* pNode = static_cast<LIST_DATA*>(calloc(1, sizeof(LIST_DATA)));
   if (!pNode) return nullptr;
@@ -37,7 +46,18 @@ static LIST_DATA* NewNode(PCSZ pszNewSong) {
     return nullptr;
   }
   memcpy(pNode->pszFile, pszNewSong, len + 1);
-  pNode->ulId = ++ulLastId;
+  pNode->ulId = ulLastId + 1;
+  bool fKnown = false;
+  try {
+    SongById.emplace(pNode->ulId, pNode);
+    fKnown = true;
+    QueuedSongs.insert(pNode);
+  } catch (const std::bad_alloc&) {
+    if (fKnown) SongById.erase(pNode->ulId);
+    FreeNode(pNode);
+    return nullptr;
+  }
+  ulLastId = pNode->ulId;
   return pNode;
 }
 
@@ -89,15 +109,19 @@ void SLRemove(LIST_DATA* pSong) {
     pSong->Next->Previous = pSong->Previous;
   else
     lastSong = pSong->Previous;
+  SongById.erase(pSong->ulId);
+  QueuedSongs.erase(pSong);
   TellView(QVM_REMOVESONG, pSong, nullptr);
   FreeNode(pSong);
 }
 
 LIST_DATA* SLFindSong(ULONG ulId) {
-  if (ulId == 0) return nullptr;
-  for (LIST_DATA* p = rootSong; p; p = p->Next)
-    if (p->ulId == ulId) return p;
-  return nullptr;
+  auto it = SongById.find(ulId);
+  return it == SongById.end() ? nullptr : it->second;
+}
+
+BOOL SLHasSong(const LIST_DATA* pSong) {
+  return pSong && QueuedSongs.count(pSong) ? TRUE : FALSE;
 }
 
 void SLDeleteAll(void) {
@@ -109,6 +133,8 @@ void SLDeleteAll(void) {
     pSong = pNext;
   }
   rootSong = lastSong = nullptr;
+  SongById.clear();
+  QueuedSongs.clear();
   TellView(QVM_REMOVEALL, nullptr, nullptr);
 }
 

@@ -54,6 +54,9 @@ void SLDeleteAll(void);
 // finds the song again with SLFindSong: the queued song with this identity,
 // or null when that song has left the queue (or for 0).
 LIST_DATA* SLFindSong(ULONG ulId);
+// TRUE while pSong is a node of the list; the node is not read, so any
+// address may be asked about.
+BOOL SLHasSong(const LIST_DATA* pSong);
 
 // The player that plays a file string: the first of PlayersInfo whose
 // extension list holds the file's upper-cased extension (the text from the

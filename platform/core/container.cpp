@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/ctlimpl.h"
 #include "platform/core/wincore.h"
@@ -36,6 +37,7 @@ struct Cnr {
   ULONG style = 0;
   std::unordered_map<PMINIRECORDCORE, Block> records;  // every record handed out
   std::vector<PMINIRECORDCORE> order;                  // the inserted ones, top first
+  mutable size_t hint = 0;                             // where IndexOf found a record last
   std::unordered_map<PFIELDINFO, Block> fields;
   std::vector<ContainerColumn> columns;  // the inserted ones, left first
   ContainerSettings settings;
@@ -59,9 +61,17 @@ bool IsInserted(const Cnr& c, PMINIRECORDCORE r) {
   return it != c.records.end() && it->second.inserted;
 }
 
+// Changes come in runs at one place (songs dropped after one row, rows
+// taken out one after another): the place found last, and its neighbours,
+// are looked at before the whole order is searched.
 long IndexOf(const Cnr& c, PMINIRECORDCORE r) {
+  size_t n = c.order.size();
+  for (size_t k : {c.hint, c.hint + 1, c.hint - 1})
+    if (k < n && c.order[k] == r) return static_cast<long>(c.hint = k);
   auto it = std::find(c.order.begin(), c.order.end(), r);
-  return it == c.order.end() ? -1 : static_cast<long>(it - c.order.begin());
+  if (it == c.order.end()) return -1;
+  c.hint = static_cast<size_t>(it - c.order.begin());
+  return static_cast<long>(c.hint);
 }
 
 long ColumnIndex(const Cnr& c, PFIELDINFO f) {
@@ -103,11 +113,14 @@ MRESULT InsertRecords(HWND hwnd, PMINIRECORDCORE first, const RECORDINSERT* ri) 
   std::vector<PMINIRECORDCORE> chain;
   size_t at = 0;
   bool ok = WithCnr(hwnd, [&](Cnr& c) {
+    // A record named twice (a chain that runs back into itself) inserts none.
+    std::unordered_set<PMINIRECORDCORE> seen;
+    seen.reserve(ri->cRecordsInsert);
     PMINIRECORDCORE r = first;
     for (ULONG i = 0; i < ri->cRecordsInsert; ++i, r = r->preccNextRecord) {
       auto it = r ? c.records.find(r) : c.records.end();
       if (it == c.records.end() || it->second.inserted) return chain.clear();
-      if (std::find(chain.begin(), chain.end(), r) != chain.end()) return chain.clear();
+      if (!seen.insert(r).second) return chain.clear();
       chain.push_back(r);
     }
     auto order = reinterpret_cast<uintptr_t>(ri->pRecordOrder);
@@ -145,8 +158,10 @@ MRESULT RemoveRecords(HWND hwnd, PMINIRECORDCORE* list, USHORT count, USHORT fla
       return;
     }
     if (!list) return;
+    std::unordered_set<PMINIRECORDCORE> seen;
+    seen.reserve(count);
     for (USHORT i = 0; i < count; ++i) {
-      if (!IsInserted(c, list[i]) || std::find(take.begin(), take.end(), list[i]) != take.end()) {
+      if (!IsInserted(c, list[i]) || !seen.insert(list[i]).second) {
         take.clear();
         return;
       }
