@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -44,13 +45,14 @@ double Since(std::chrono::steady_clock::time_point t0) {
 }
 
 struct Panel {
+  HAB hab = 0;
   HWND hwnd = 0;
   long cSongs = -1;  // the queue the view was built over; -1: none
   twbench::TempDir dir{"tw-bench-actions"};
 
   Panel() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    HAB hab = WinInitialize(0);
+    hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, INFOZONE_CLASS, fnInfoZone, CS_SYNCPAINT, 0);
     SetDefaultOptions();
@@ -71,9 +73,15 @@ struct Panel {
   QWidget* Top() const { return tw::qt::WidgetOf(WinQueryWindow(hwndQueView, QW_PARENT)); }
   int Rows() const { return Tree()->model()->rowCount(); }
 
-  // The toolkit's work, then the view's next picture.
-  void Picture() const {
+  // The messages posted, the toolkit's work.
+  void Pump() const {
+    QMSG q;
+    while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
     QCoreApplication::processEvents();
+  }
+  // The messages posted, then the view's next picture.
+  void Picture() const {
+    Pump();
     if (hwndQueView) benchmark::DoNotOptimize(Tree()->viewport()->grab());
   }
   void OpenView() const {
@@ -82,7 +90,7 @@ struct Panel {
   }
   void CloseView() const {
     if (hwndQueView) WinSendMsg(hwndQueView, WM_CLOSE, 0, 0);
-    QCoreApplication::processEvents();
+    Pump();
   }
   void Empty() const {
     HandleCmd(hwnd, MPVOID, CMD_STOP);
@@ -124,7 +132,7 @@ struct Panel {
     tw::core::SetPopupMenuAnswerer([id](const tw::core::PopupMenuRequest&) -> ULONG { return id; });
     QContextMenuEvent e(QContextMenuEvent::Mouse, vp, tree->viewport()->mapToGlobal(vp));
     QApplication::sendEvent(tree->viewport(), &e);
-    QCoreApplication::processEvents();
+    Pump();
     tw::core::SetPopupMenuAnswerer(nullptr);
   }
   // A left click on row i.
@@ -243,7 +251,13 @@ ACTION(BM_NextPlaying, 5);
 void BM_PlayNowLast(benchmark::State& state) {
   Run(
       state, "playnow", nullptr, [](Panel& p) { p.Menu(p.Rows() - 1, IDM_PLAYNOW); },
-      [](Panel& p) { p.StopAt(p.cSongs - 2); });
+      [](Panel& p) {
+        QUEUE_STATE qs;
+        QueryQueueState(&qs);
+        if (qs.lQueCur != p.cSongs)
+          fprintf(stderr, "Play Now! left position %ld\n", long(qs.lQueCur));
+        p.StopAt(p.cSongs - 2);
+      });
 }
 ACTION(BM_PlayNowLast, 5);
 
@@ -251,7 +265,10 @@ ACTION(BM_PlayNowLast, 5);
 void BM_RemoveLast(benchmark::State& state) {
   Run(
       state, "removelast", nullptr, [](Panel& p) { p.Menu(p.Rows() - 1, IDM_REMOVE); },
-      [](Panel& p) { HandleCmd(p.hwnd, MPFROMP(Panel::Song(p.cSongs - 1).c_str()), CMD_APPEND); });
+      [](Panel& p) {
+        if (p.Rows() != p.cSongs - 1) fprintf(stderr, "Remove left %d rows\n", p.Rows());
+        HandleCmd(p.hwnd, MPFROMP(Panel::Song(p.cSongs - 1).c_str()), CMD_APPEND);
+      });
 }
 ACTION(BM_RemoveLast, 5);
 
@@ -357,6 +374,9 @@ void SaveAs(Panel& p, const char* name) {
   });
   p.Menu(p.Rows() - 1, IDM_CREATESONGLIST);
   tw::setFileDialogAnswerer({});
+  size_t cLines = twbench::LineCount(p.dir.path + "/" + name);
+  if (cLines < static_cast<size_t>(p.cSongs))
+    fprintf(stderr, "%s: %zu lines for %ld songs\n", name, cLines, p.cSongs);
 }
 void BM_SaveSongList(benchmark::State& state) {
   Run(state, "savetwl", nullptr, [](Panel& p) { SaveAs(p, "queue.twl"); });

@@ -238,6 +238,7 @@ class CnrWidget : public QWidget {
       tree->viewport()->update();
     }
     if (model->TakeColumns()) {
+      ForgetAdvances();
       widths_.assign(model->Columns().size(), 0);
       Measure(0, model->rowCount(QModelIndex()));
     }
@@ -272,12 +273,45 @@ class CnrWidget : public QWidget {
   void Measure(int first, int last) {
     const auto& cols = model->Columns();
     if (cols.empty()) return;
-    widths_.resize(cols.size(), 0);
-    widest_.resize(cols.size(), -1);
+    const size_t n = cols.size();
+    widths_.resize(n, 0);
+    widest_.resize(n, -1);
     QFontMetrics fm(tree->font());
     QFontMetrics hfm(tree->header()->font());
     const int pad = Pad(), icon = IconWidth();
-    for (size_t c = 0; c < cols.size(); ++c) {
+    // Row by row, each text shaped once: a text that another column of the
+    // row shows, or that the column showed in the row before (the same
+    // player, a fixed text), takes the width found for it.
+    std::vector<int> most(n, 0), many(n, 0);
+    std::vector<QString> text(n);
+    std::vector<int> advance(n, 0);
+    std::vector<QString>& lastText = lastText_;
+    std::vector<int>& lastAdvance = lastAdvance_;
+    lastText.resize(n);
+    lastAdvance.resize(n, -1);
+    for (int r = first; r < last; ++r) {
+      PMINIRECORDCORE rec = model->Record(r);
+      for (size_t c = 0; c < n; ++c) {
+        if (cols[c].cxWidth) continue;
+        text[c] = model->Text(rec, static_cast<int>(c));
+        int a = -1;
+        if (lastAdvance[c] >= 0 && text[c] == lastText[c]) a = lastAdvance[c];
+        for (size_t k = 0; a < 0 && k < c; ++k)
+          if (!cols[k].cxWidth && text[k] == text[c]) a = advance[k];
+        if (a < 0) a = fm.horizontalAdvance(text[c]);
+        advance[c] = a;
+        int rw = a + pad + ((c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0);
+        if (rw > most[c]) {
+          most[c] = rw;
+          many[c] = 1;
+        } else if (rw == most[c]) {
+          ++many[c];
+        }
+      }
+      std::swap(text, lastText);
+      std::swap(advance, lastAdvance);
+    }
+    for (size_t c = 0; c < n; ++c) {
       int w = widths_[c];
       if (cols[c].cxWidth) {
         w = static_cast<int>(cols[c].cxWidth);
@@ -287,21 +321,11 @@ class CnrWidget : public QWidget {
           w = title;
           widest_[c] = -1;
         }
-        int most = 0, many = 0;
-        for (int r = first; r < last; ++r) {
-          int rw = RowWidth(fm, pad, icon, model->Record(r), c);
-          if (rw > most) {
-            most = rw;
-            many = 1;
-          } else if (rw == most) {
-            ++many;
-          }
-        }
-        if (most > w) {
-          w = most;
-          widest_[c] = many;
-        } else if (most == w && widest_[c] >= 0) {
-          widest_[c] += many;
+        if (most[c] > w) {
+          w = most[c];
+          widest_[c] = many[c];
+        } else if (most[c] == w && widest_[c] >= 0) {
+          widest_[c] += many[c];
         }
       }
       if (w != widths_[c]) {
@@ -331,6 +355,7 @@ class CnrWidget : public QWidget {
 
   bool event(QEvent* e) override {
     if (e->type() == QEvent::FontChange) {
+      ForgetAdvances();
       widths_.assign(model->Columns().size(), 0);
       Measure(0, model->rowCount(QModelIndex()));
     }
@@ -343,6 +368,12 @@ class CnrWidget : public QWidget {
  private:
   int Pad() const {
     return 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 12;
+  }
+  // The widths kept for the texts measured last belong to one font and one
+  // set of columns.
+  void ForgetAdvances() {
+    lastText_.clear();
+    lastAdvance_.clear();
   }
   int IconWidth() const { return tree->iconSize().isValid() ? tree->iconSize().width() : 16; }
   // What column c needs for a row's text (and the first column's icon).
@@ -361,7 +392,10 @@ class CnrWidget : public QWidget {
   QFrame* line_;
   std::vector<int> widths_;
   std::vector<int> widest_;  // rows as wide as their column, -1 where the title is
-  bool remeasure_ = false;   // the rows going out were a column's widest
+  // Per column, the text measured last and its advance (-1: none yet).
+  std::vector<QString> lastText_;
+  std::vector<int> lastAdvance_;
+  bool remeasure_ = false;  // the rows going out were a column's widest
   bool syncing_ = false;
 };
 

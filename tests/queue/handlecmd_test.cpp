@@ -325,6 +325,57 @@ TEST_F(Queue, InsertGoesAfterTheTargetRowOrTheCurrentSong) {
   EXPECT_EQ(State().lQueCur, 4);
 }
 
+// Songs inserted after rows before, at and after the current song, mixed
+// with the other commands that move songs or the play: the position shown
+// is always the shown song's place in the list.
+TEST_F(Queue, PositionStaysRightThroughRunsOfInserts) {
+  Fill(10);
+  HWND hwndView = Recorder::Create(HWND_OBJECT, kViewId);
+  hwndQueView = hwndView;
+  LIST_DATA* pTarget = nullptr;
+  Recorder::Reply(QVM_QUERYTARGET, [&](HWND, MPARAM, MPARAM) { return MRFROMP(pTarget); });
+  auto shownPlace = [] {
+    QUEUE_STATE s = State();
+    const LIST_DATA* pShown = (s.Status == QS_SWITCHING && s.pSongList) ? s.pSongList : s.pCurSong;
+    if (!pShown) return 0L;
+    long lPos = 1;
+    for (LIST_DATA* p = rootSong; p && p != pShown; p = p->Next) lPos++;
+    return lPos;
+  };
+  unsigned seed = 12345;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  int file = 100;
+  for (int step = 0; step < 400; ++step) {
+    int size = static_cast<int>(State().lQueSize);
+    unsigned what = next(10);
+    if (what < 4) {  // a run of songs after one row
+      pTarget = what == 0 ? nullptr : Nth(1 + static_cast<int>(next(size)));
+      for (unsigned k = next(4) + 1; k > 0; --k) Cmd(CMD_INSERT, FileString(file++));
+    } else if (what == 4) {
+      GenOptions.fNewAction = 2;  // after the current song
+      Cmd(CMD_NEWSONG, FileString(file++));
+      GenOptions.fNewAction = 1;
+    } else if (what == 5) {
+      Cmd(CMD_APPEND, FileString(file++));
+    } else if (what == 6 && size > 3) {
+      Cmd(CMD_REMOVE, MPFROMP(Nth(1 + static_cast<int>(next(size)))));
+    } else if (what == 7) {
+      Cmd(next(2) ? CMD_NEXT : CMD_PREVIOUS);
+    } else if (what == 8) {
+      Cmd(CMD_PLAYNOW, MPFROMLONG(next(size)));
+    } else {
+      if (State().Status == QS_SWITCHING || State().Status == QS_PLAYING)
+        End();
+      else
+        Cmd(CMD_PLAY);
+    }
+    ASSERT_EQ(State().lQueCur, shownPlace()) << "step " << step << ", action " << what;
+  }
+}
+
 // With songs queued and none current, the position lies before the first
 // song: "Insert into Queue" (and an insert without a target row) puts the
 // new song first, so that it plays next.
