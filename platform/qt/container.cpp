@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -19,6 +20,8 @@
 #include <QPointer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <array>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/core/controls.h"
@@ -255,8 +258,12 @@ class CnrWidget : public QWidget {
     const int pad = Pad(), icon = IconWidth();
     for (size_t c = 0; c < cols.size() && c < widest_.size(); ++c) {
       if (cols[c].cxWidth || widest_[c] <= 0) continue;
-      for (int r = first; r < last; ++r)
-        if (RowWidth(fm, pad, icon, model->Record(r), c) == widths_[c]) --widest_[c];
+      for (int r = first; r < last; ++r) {
+        PMINIRECORDCORE rec = model->Record(r);
+        int bound = AdvanceBound(model->Text(rec, static_cast<int>(c)));
+        if (bound >= 0 && bound + pad + icon + 4 < widths_[c]) continue;  // not one of the widest
+        if (RowWidth(fm, pad, icon, rec, c) == widths_[c]) --widest_[c];
+      }
       if (widest_[c] <= 0) remeasure_ = true;
     }
   }
@@ -298,9 +305,18 @@ class CnrWidget : public QWidget {
         if (lastAdvance[c] >= 0 && text[c] == lastText[c]) a = lastAdvance[c];
         for (size_t k = 0; a < 0 && k < c; ++k)
           if (!cols[k].cxWidth && text[k] == text[c]) a = advance[k];
-        if (a < 0) a = fm.horizontalAdvance(text[c]);
+        const int extra = (c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0;
+        if (a < 0) {
+          // A text that cannot reach the widest row so far needs no shaping.
+          int bound = AdvanceBound(text[c]);
+          if (bound >= 0 && bound + pad + extra < most[c]) {
+            advance[c] = -1;
+            continue;
+          }
+          a = fm.horizontalAdvance(text[c]);
+        }
         advance[c] = a;
-        int rw = a + pad + ((c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0);
+        int rw = a + pad + extra;
         if (rw > most[c]) {
           most[c] = rw;
           many[c] = 1;
@@ -374,6 +390,23 @@ class CnrWidget : public QWidget {
   void ForgetAdvances() {
     lastText_.clear();
     lastAdvance_.clear();
+    charAdvance_.fill(-1);
+  }
+  // An upper bound of the text's advance in the list's font, from its
+  // characters' advances one by one; -1 for a text with anything whose
+  // shaping could make it wider than that (other scripts, combining marks,
+  // controls). Kerning and ligatures make Latin text narrower, if anything;
+  // the margin covers a font that kerns a pair apart.
+  int AdvanceBound(const QString& s) {
+    qreal sum = 0;
+    for (QChar ch : s) {
+      char16_t u = ch.unicode();
+      if (u < 0x20 || u >= charAdvance_.size()) return -1;
+      qreal& a = charAdvance_[u];
+      if (a < 0) a = QFontMetricsF(tree->font()).horizontalAdvance(ch);
+      sum += a;
+    }
+    return static_cast<int>(std::ceil(sum * 1.05)) + 2;
   }
   int IconWidth() const { return tree->iconSize().isValid() ? tree->iconSize().width() : 16; }
   // What column c needs for a row's text (and the first column's icon).
@@ -395,6 +428,13 @@ class CnrWidget : public QWidget {
   // Per column, the text measured last and its advance (-1: none yet).
   std::vector<QString> lastText_;
   std::vector<int> lastAdvance_;
+  // The advance of each Latin character in the list's font (-1: not yet).
+  std::array<qreal, 0x250> charAdvance_ = MakeUnknown();
+  static std::array<qreal, 0x250> MakeUnknown() {
+    std::array<qreal, 0x250> a;
+    a.fill(-1);
+    return a;
+  }
   bool remeasure_ = false;  // the rows going out were a column's widest
   bool syncing_ = false;
 };

@@ -177,6 +177,48 @@ TEST_F(ContainerGui, ColumnsNarrowWhenTheirWidestRowGoes) {
   EXPECT_EQ(tree->columnWidth(0), narrow);
 }
 
+// Rows whose names cannot be the widest are not shaped; the column is as
+// wide as the widest name all the same, whichever the order and whatever
+// kerning and ligatures do to a name.
+TEST_F(ContainerGui, ColumnIsAsWideAsItsWidestNameInAnyOrder) {
+  const std::vector<std::string> prefixes = {"AVAVAVAVAVAVAV",
+                                             "To Ta Ty Te Yo",
+                                             "WAVE WAVE",
+                                             "fi ffi fl ffl office",
+                                             "iiiiiiiiiiiiiiii",
+                                             "llllllllllll",
+                                             "MMMMMMMM",
+                                             "\xc3\x86sop \xc5\x92uvre",
+                                             "caf\xc3\xa9 d\xc3\xa9j\xc3\xa0",
+                                             "1111111111",
+                                             "a.b,c;d:e",
+                                             "LT AY PA"};
+  QFontMetrics fm(tree->font());
+  size_t widest = 0;
+  for (size_t i = 1; i < prefixes.size(); ++i)
+    if (fm.horizontalAdvance(QString::fromStdString(prefixes[i] + "0.mp3")) >
+        fm.horizontalAdvance(QString::fromStdString(prefixes[widest] + "0.mp3")))
+      widest = i;
+  names.reserve(4 * prefixes.size());
+  std::vector<Row*> alone = Add(1, prefixes[widest].c_str());
+  const int expected = tree->columnWidth(0);
+  for (bool widestFirst : {true, false}) {
+    PMINIRECORDCORE all = &alone[0]->core;
+    Send(CM_REMOVERECORD, &all, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
+    ASSERT_EQ(tree->model()->rowCount(), 0);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < prefixes.size(); ++i)
+      if (i != widest) order.push_back(i);
+    order.insert(widestFirst ? order.begin() : order.end(), widest);
+    // One row at a time, as songs come, and the first kept for the clearing.
+    for (size_t k = 0; k < order.size(); ++k) {
+      std::vector<Row*> r = Add(1, prefixes[order[k]].c_str());
+      if (k == 0) alone = r;
+    }
+    EXPECT_EQ(tree->columnWidth(0), expected) << (widestFirst ? "widest first" : "widest last");
+  }
+}
+
 TEST_F(ContainerGui, RightButtonAsksForTheMenuWithTheRowUnderIt) {
   names.reserve(16);
   std::vector<Row*> rows = Add(3);
