@@ -133,17 +133,20 @@ std::vector<Copy> EarlierCopies(const Copy& self, const struct stat& exe) {
   const uid_t uid = geteuid();
   DIR* d = opendir("/proc");
   if (!d) return found;
-  // One look at each process's program file; the rest only for copies.
+  const int proc = dirfd(d);
+  // Every process is looked at, so each look is kept small: its owner first
+  // (its directory, the cheapest look; most processes on a desktop are the
+  // system's), then its program file; the rest only for copies.
   while (dirent* e = readdir(d)) {
     char* end = nullptr;
     long pid = std::strtol(e->d_name, &end, 10);
     if (pid <= 0 || *end || pid == self.pid) continue;
-    std::string base = std::string("/proc/") + e->d_name;
     struct stat st {};
-    if (stat((base + "/exe").c_str(), &st) != 0 || st.st_dev != exe.st_dev ||
-        st.st_ino != exe.st_ino)
+    if (fstatat(proc, e->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
+    char program[32];
+    std::snprintf(program, sizeof program, "%ld/exe", pid);
+    if (fstatat(proc, program, &st, 0) != 0 || st.st_dev != exe.st_dev || st.st_ino != exe.st_ino)
       continue;
-    if (stat(base.c_str(), &st) != 0 || st.st_uid != uid) continue;
     Copy c{static_cast<pid_t>(pid), 0};
     char state = 0;
     if (!ReadStat(c.pid, &c.start, &state) || state == 'Z') continue;
