@@ -205,10 +205,18 @@ void Restack(HWND parent) {
     if (WinRec* r = FindRec(*it); r && r->widget && !r->topLevel) r->widget->raise();
 }
 
-// Brings a top-level window to the front where the platform can.
+// The top-level window whose display window a show made since the loop last
+// took events: the display puts a new window above all others, and it is
+// not mapped before the loop runs, so it is on top already (GUI thread only).
+QPointer<QWidget> g_newestShown;
+
+// Brings a top-level window to the front where the platform can. A window
+// that is on top already is not restacked: before it is mapped, a restack
+// would only have the toolkit ask the display where the window is, four
+// round trips on its way to the screen. The activation waits for the map.
 void Raise(QWidget* top) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-  top->raise();
+  if (top != g_newestShown || top->testAttribute(Qt::WA_Mapped)) top->raise();
   top->activateWindow();
 }
 
@@ -225,12 +233,14 @@ void SyncVisible(WinRec& rec) {
     rec.widget->show();
     return;
   }
+  bool made = !rec.widget->testAttribute(Qt::WA_WState_Created);
   if (info.minimized)
     rec.widget->showMinimized();
   else if (info.maximized)
     rec.widget->showMaximized();
   else if (!rec.widget->isVisible() || rec.widget->isMinimized())
     rec.widget->showNormal();
+  if (made && rec.widget->testAttribute(Qt::WA_WState_Created)) g_newestShown = rec.widget;
 }
 
 class QtBackend : public WindowBackend {
@@ -271,6 +281,7 @@ class QtBackend : public WindowBackend {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     if (DisplayLost()) return;
+    g_newestShown = nullptr;
     // Widgets of destroyed windows go here, outside any of their handlers.
     FlushDeletes();
     if (timeoutMs == 0) {

@@ -10,7 +10,7 @@ if(TW_WITH_QT AND TW_SANITIZE STREQUAL "" AND TARGET tunewell)
   target_compile_options(tw_switchlist_probe PRIVATE ${TW_WARNINGS})
   target_link_libraries(tw_switchlist_probe PRIVATE twtestsupport
                         "$<LINK_LIBRARY:WHOLE_ARCHIVE,twqt>")
-  foreach(case handoff transport open miniview minimize wmfocus setup mixer signals queview mpris players firstrun songlist)
+  foreach(case handoff transport open miniview minimize wmfocus front setup mixer signals queview mpris players firstrun songlist)
     add_test(NAME e2e_${case}
              COMMAND sh ${CMAKE_SOURCE_DIR}/tests/e2e/${case}.sh)
     set_tests_properties(e2e_${case} PROPERTIES
