@@ -13,7 +13,9 @@ command -v dpkg-deb >/dev/null 2>&1 || { echo "SKIP: dpkg-deb is not installed";
 T=$(mktemp -d "${TMPDIR:-/tmp}/tw-package.XXXXXX") || exit 1
 trap 'rm -rf "$T"' EXIT
 cd "$TW_BINARY_DIR" || exit 1
-cpack -G DEB -B "$T" >"$T/cpack.log" 2>&1 || { cat "$T/cpack.log" >&2; fail "cpack failed"; }
+# Under a umask that lets the group write (user private groups), as many
+# desktops have it: the package's modes must not depend on it.
+(umask 002 && cpack -G DEB -B "$T") >"$T/cpack.log" 2>&1 || { cat "$T/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$T"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no package written"
 
