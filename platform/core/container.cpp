@@ -115,7 +115,8 @@ MRESULT InsertRecords(HWND hwnd, PMINIRECORDCORE first, const RECORDINSERT* ri) 
   bool ok = WithCnr(hwnd, [&](Cnr& c) {
     // A record named twice (a chain that runs back into itself) inserts none.
     std::unordered_set<PMINIRECORDCORE> seen;
-    seen.reserve(ri->cRecordsInsert);
+    // The count is the caller's: no chain holds more records than were handed out.
+    seen.reserve(std::min<size_t>(ri->cRecordsInsert, c.records.size()));
     PMINIRECORDCORE r = first;
     for (ULONG i = 0; i < ri->cRecordsInsert; ++i, r = r->preccNextRecord) {
       auto it = r ? c.records.find(r) : c.records.end();

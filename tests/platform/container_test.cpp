@@ -168,6 +168,12 @@ TEST_F(Container, BadRecordsAreErrorsThatChangeNothing) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Insert(c.rec, c.order, 1), 0);
   }
+  // A count that runs past the end of the chain (here by billions).
+  for (ULONG n : {2ul, 0xFFFFFFFFul}) {
+    SCOPED_TRACE(n);
+    loose->core.preccNextRecord = nullptr;
+    EXPECT_EQ(Insert(loose, End(), n), 0);
+  }
   EXPECT_EQ(Remove(&stranger.core, CMA_FREE), -1);
   EXPECT_EQ(Remove(&loose->core, CMA_FREE), -1);
   PMINIRECORDCORE pair[] = {&rows[1]->core, &stranger.core};
