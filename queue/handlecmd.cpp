@@ -89,10 +89,6 @@ static LIST_DATA* PreviousOf(LIST_DATA* pSong) {
   return pSong ? pSong->Previous : nullptr;
 }
 
-static BOOL IsInList(const LIST_DATA* pSong) {
-  return SLHasSong(pSong);
-}
-
 // Positions found are kept while no song moved (ulSLMoves stays the same),
 // so that queuing song after song takes no walk. A few are kept at once, the
 // ones used last: songs dropped after one row need that row's position and
@@ -312,7 +308,7 @@ static MRESULT InsertSong(HWND hwndIZ, PCSZ pszNewSong) {
   LIST_DATA* pTarget = nullptr;
   if (hwndQueView)
     pTarget = static_cast<LIST_DATA*>(WinSendMsg(hwndQueView, QVM_QUERYTARGET, MPVOID, MPVOID));
-  if (pTarget && !IsInList(pTarget)) pTarget = nullptr;
+  if (!SLHasSong(pTarget)) pTarget = nullptr;
   // No target row: after the current song, or first when there is none
   // (the position lies before the first song, so the new one plays next).
   if (!pTarget) pTarget = pCurSong;
@@ -479,13 +475,13 @@ static MRESULT SessionEnded(HWND hwnd, ULONG ulTicket) {
 // names; nothing when that song is not queued.
 static MRESULT MarkForDeletion(LIST_DATA* pSong) {
   if (!pSong) pSong = SLFindSong(ulShownId);
-  if (!pSong || !IsInList(pSong)) return 0;
+  if (!SLHasSong(pSong)) return 0;
   DelFiles.push_back({pSong->pszFile, ulLastTicket});
   return 0;
 }
 
 static MRESULT RemoveSong(HWND hwndIZ, LIST_DATA* pSong) {
-  if (!pSong || !IsInList(pSong)) return 0;
+  if (!SLHasSong(pSong)) return 0;
   BOOL fWasCurrent = (pSong == pCurSong);
   if (fWasCurrent) StopSession();
   lQueSize--;

@@ -39,6 +39,9 @@ inline bool HasDriveForm(std::string_view host) {
 // removes the mapping. C: always stays "/". False for a bad letter.
 bool SetDriveRoot(char letter, const std::string& hostRoot);
 
+// The value of a hexadecimal digit; -1 for any other character.
+int HexValue(char c);
+
 // A host path as a file URI: "/music/a b.mp3" is "file:///music/a%20b.mp3".
 std::string HostToFileUri(std::string_view host);
 // The host path of a local file URI ("file:///path" or

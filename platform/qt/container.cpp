@@ -260,9 +260,10 @@ class CnrWidget : public QWidget {
       if (cols[c].cxWidth || widest_[c] <= 0) continue;
       for (int r = first; r < last; ++r) {
         PMINIRECORDCORE rec = model->Record(r);
-        int bound = AdvanceBound(model->Text(rec, static_cast<int>(c)));
-        if (bound >= 0 && bound + pad + icon + 4 < widths_[c]) continue;  // not one of the widest
-        if (RowWidth(fm, pad, icon, rec, c) == widths_[c]) --widest_[c];
+        QString text = model->Text(rec, static_cast<int>(c));
+        int extra = pad + Extra(rec, c, icon), bound = AdvanceBound(text);
+        if (bound >= 0 && bound + extra < widths_[c]) continue;  // not one of the widest
+        if (fm.horizontalAdvance(text) + extra == widths_[c]) --widest_[c];
       }
       if (widest_[c] <= 0) remeasure_ = true;
     }
@@ -292,20 +293,18 @@ class CnrWidget : public QWidget {
     std::vector<int> most(n, 0), many(n, 0);
     std::vector<QString> text(n);
     std::vector<int> advance(n, 0);
-    std::vector<QString>& lastText = lastText_;
-    std::vector<int>& lastAdvance = lastAdvance_;
-    lastText.resize(n);
-    lastAdvance.resize(n, -1);
+    lastText_.resize(n);
+    lastAdvance_.resize(n, -1);
     for (int r = first; r < last; ++r) {
       PMINIRECORDCORE rec = model->Record(r);
       for (size_t c = 0; c < n; ++c) {
         if (cols[c].cxWidth) continue;
         text[c] = model->Text(rec, static_cast<int>(c));
         int a = -1;
-        if (lastAdvance[c] >= 0 && text[c] == lastText[c]) a = lastAdvance[c];
+        if (lastAdvance_[c] >= 0 && text[c] == lastText_[c]) a = lastAdvance_[c];
         for (size_t k = 0; a < 0 && k < c; ++k)
           if (!cols[k].cxWidth && text[k] == text[c]) a = advance[k];
-        const int extra = (c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0;
+        const int extra = Extra(rec, c, icon);
         if (a < 0) {
           // A text that cannot reach the widest row so far needs no shaping.
           int bound = AdvanceBound(text[c]);
@@ -324,8 +323,8 @@ class CnrWidget : public QWidget {
           ++many[c];
         }
       }
-      std::swap(text, lastText);
-      std::swap(advance, lastAdvance);
+      std::swap(text, lastText_);
+      std::swap(advance, lastAdvance_);
     }
     for (size_t c = 0; c < n; ++c) {
       int w = widths_[c];
@@ -390,7 +389,7 @@ class CnrWidget : public QWidget {
   void ForgetAdvances() {
     lastText_.clear();
     lastAdvance_.clear();
-    charAdvance_.fill(-1);
+    charAdvance_ = {};
   }
   // An upper bound of the text's advance in the list's font, from its
   // characters' advances one by one; -1 for a text with anything whose
@@ -403,16 +402,15 @@ class CnrWidget : public QWidget {
       char16_t u = ch.unicode();
       if (u < 0x20 || u >= charAdvance_.size()) return -1;
       qreal& a = charAdvance_[u];
-      if (a < 0) a = QFontMetricsF(tree->font()).horizontalAdvance(ch);
+      if (a <= 0) a = QFontMetricsF(tree->font()).horizontalAdvance(ch);
       sum += a;
     }
     return static_cast<int>(std::ceil(sum * 1.05)) + 2;
   }
   int IconWidth() const { return tree->iconSize().isValid() ? tree->iconSize().width() : 16; }
-  // What column c needs for a row's text (and the first column's icon).
-  int RowWidth(const QFontMetrics& fm, int pad, int icon, PMINIRECORDCORE rec, size_t c) const {
-    int extra = (c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0;
-    return fm.horizontalAdvance(model->Text(rec, static_cast<int>(c))) + pad + extra;
+  // What the first column needs beside a row's text: its icon.
+  static int Extra(PMINIRECORDCORE rec, size_t c, int icon) {
+    return (c == 0 && rec && rec->hptrIcon) ? icon + 4 : 0;
   }
   void UserSelected() {
     if (syncing_) return;
@@ -428,13 +426,8 @@ class CnrWidget : public QWidget {
   // Per column, the text measured last and its advance (-1: none yet).
   std::vector<QString> lastText_;
   std::vector<int> lastAdvance_;
-  // The advance of each Latin character in the list's font (-1: not yet).
-  std::array<qreal, 0x250> charAdvance_ = MakeUnknown();
-  static std::array<qreal, 0x250> MakeUnknown() {
-    std::array<qreal, 0x250> a;
-    a.fill(-1);
-    return a;
-  }
+  // The advance of each Latin character in the list's font (0: not yet).
+  std::array<qreal, 0x250> charAdvance_{};
   bool remeasure_ = false;  // the rows going out were a column's widest
   bool syncing_ = false;
 };

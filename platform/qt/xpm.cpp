@@ -10,17 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/paths.h"
 #include "platform/qt/qtinternal.h"
 
 namespace tw::qt {
 namespace {
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The value of the "c" key in a colour line after its pixel characters.
 bool ParseColour(const char* keys, QRgb* out) {
@@ -45,7 +39,7 @@ bool ParseColour(const char* keys, QRgb* out) {
     if (value[0] != '#' || (valueLen != 7 && valueLen != 4)) return false;
     int digits[6] = {};
     for (size_t i = 1; i < valueLen; ++i)
-      if ((digits[i - 1] = Hex(value[i])) < 0) return false;
+      if ((digits[i - 1] = tw::dos::HexValue(value[i])) < 0) return false;
     int r, g, b;
     if (valueLen == 7) {
       r = digits[0] * 16 + digits[1];
