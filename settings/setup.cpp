@@ -17,9 +17,6 @@
 #include "resources/ids.h"
 #include "settings/settings.h"
 
-// An extension entry is formed from at most this many bytes of field 216.
-#define CCHPATTERNTEXT 9
-
 static PROG_DATA* Player = nullptr;  // the player the page shows; null: none
 
 static CHAR ToUpperAscii(CHAR c) {
@@ -142,16 +139,21 @@ static std::string DlgItemText(HWND hwnd, ULONG idItem) {
   return strText;
 }
 
-// The pattern for the text of field 216: its first 9 bytes, blanks around
-// them dropped, "*." in front unless they start with "*", in capitals.
+// The pattern for the text of field 216: "*." and the extension typed, in
+// capitals. The extension may be typed as "mp3", ".mp3", "*mp3" or "*.mp3";
+// blanks around it are dropped. Songs are matched by the part of their name
+// after the last dot, so an extension is whole (a cut one would match no
+// song) and holds no dot of its own; the field's limit bounds its length.
 // Empty when there is nothing to add; a ";" would split the entry in two.
 static std::string PatternFromField(HWND hwnd) {
-  std::string strText = CutUtf8(DlgItemText(hwnd, IDE_EXTENSION), CCHPATTERNTEXT);
+  std::string strText = DlgItemText(hwnd, IDE_EXTENSION);
   size_t first = strText.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
   strText = strText.substr(first, strText.find_last_not_of(' ') - first + 1);
-  if (strText.find(';') != std::string::npos) return std::string();
-  std::string strPattern = strText[0] == '*' ? strText : "*." + strText;
+  if (strText[0] == '*') strText.erase(0, 1);
+  if (!strText.empty() && strText[0] == '.') strText.erase(0, 1);
+  if (strText.empty() || strText.find_first_of(";.") != std::string::npos) return std::string();
+  std::string strPattern = "*." + strText;
   for (CHAR& c : strPattern) c = ToUpperAscii(c);
   return strPattern;
 }

@@ -264,8 +264,9 @@ TEST_F(PlayersPage, NewAddsAtTheEndSelectedStartingMinimized) {
   EXPECT_EQ(ListTexts(IDL_PLAYERS).size(), 4u);
 }
 
-// The pattern rule: the first 9 bytes of the field, "*." in front unless
-// they start with "*", in capitals. The list and the string always agree.
+// The pattern rule: "*." and the extension however it is typed, whole, in
+// capitals; a text no song's extension could match is refused. The list and
+// the string always agree.
 TEST_F(PlayersPage, AddFormsThePatternFromTheField) {
   struct Case {
     const char* typed;
@@ -273,11 +274,15 @@ TEST_F(PlayersPage, AddFormsThePatternFromTheField) {
   } cases[] = {
       {"mp3", "*.MP3;"},
       {"*.mp3", "*.MP3;"},
+      {".mp3", "*.MP3;"},
+      {"*mp3", "*.MP3;"},
       {"", ""},
       {"   ", ""},
       {" ogg ", "*.OGG;"},
-      {"abcdefghijkl", "*.ABCDEFGHI;"},
-      {"*.flac.xyz", "*.FLAC.XY;"},
+      {"abcdefghijklmnopqrst", "*.ABCDEFGHIJKLMNOPQRST;"},
+      {"*.flac.xyz", ""},  // songs are matched after their last dot
+      {"*.", ""},
+      {"*", ""},
       {"ä", "*.ä;"},  // only ASCII letters change case
       {"a;b", ""},    // one pattern never becomes two entries
   };
