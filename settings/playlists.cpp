@@ -328,6 +328,30 @@ ULONG LoadFolder(HWND hwnd, PCSZ pszFile) {
 
 // ---- Writing M3U8 ----
 
+// Whether an entry line gives back the path as it stands: a line break
+// would split it, and blanks at its end are dropped on reading.
+static bool PlainLineHolds(std::string_view path) {
+  return path.find_first_of("\r\n") == std::string_view::npos && Trim(path).size() == path.size();
+}
+
+// The path as a file URI, every byte but letters, digits, "-._~/" escaped.
+static std::string FileUri(std::string_view path) {
+  static const char szHex[] = "0123456789ABCDEF";
+  std::string strUri = "file://";
+  for (char ch : path) {
+    UCHAR c = static_cast<UCHAR>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        strchr("-._~/", c)) {
+      strUri += ch;
+    } else {
+      strUri += '%';
+      strUri += szHex[c >> 4];
+      strUri += szHex[c & 15];
+    }
+  }
+  return strUri;
+}
+
 BOOL WriteM3U8(PCSZ pszName, LIST_DATA* stList, int* perr) {
   FILE* hFile = twfopen(pszName, "wb");
   if (!hFile) {
@@ -341,7 +365,11 @@ BOOL WriteM3U8(PCSZ pszName, LIST_DATA* stList, int* perr) {
     if (twhostname(pSong->pszFile + 1, strHost.data(), static_cast<ULONG>(strHost.size())) !=
         NO_ERROR)
       continue;
-    fOk = fprintf(hFile, "%s\n", strHost.c_str()) >= 0;
+    // A path no plain line holds goes as a file URI, which the readers decode.
+    PCSZ pszHost = strHost.c_str();
+    std::string strUri;
+    if (!PlainLineHolds(pszHost)) pszHost = (strUri = FileUri(pszHost)).c_str();
+    fOk = fprintf(hFile, "%s\n", pszHost) >= 0;
   }
   int err = fOk ? 0 : errno;
   if (fclose(hFile) != 0 && fOk) {

@@ -30,8 +30,9 @@ ULONG LoadPlaylist(HWND hwnd, PCSZ pszFile, ULONG ulKind);
 ULONG LoadFolder(HWND hwnd, PCSZ pszFile);
 
 // Writes the songs from stList as an M3U8 playlist (UTF-8, #EXTM3U, one
-// absolute host name a line) to the file pszName in drive form, replacing it
-// whole; false with *perr set when it failed.
+// absolute host name a line; a name that a plain line would not give back,
+// with a line break or blanks at its end, as a file URI) to the file pszName
+// in drive form, replacing it whole; false with *perr set when it failed.
 BOOL WriteM3U8(PCSZ pszName, LIST_DATA* stList, int* perr);
 
 // Natural order of names: runs of digits by their value (track 2 before

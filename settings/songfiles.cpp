@@ -147,16 +147,30 @@ static void SaveFailed(HWND hwnd, PCSZ pszFile, int err) {
   WinMessageBox(HWND_DESKTOP, hwnd, strText.c_str(), "Tunewell: Error!", 0, MB_OK | MB_MOVEABLE);
 }
 
-// Writes the songs from stList as a song list, one path a line.
-static BOOL WriteTWL(PCSZ pszName, LIST_DATA* stList, int* perr) {
+// Whether a song-list line can hold the path: a line feed in it would split
+// the line in two, and a Ctrl-Z would end the list where it is read.
+static bool FitsOnALine(PCSZ pszPath) {
+  return !strchr(pszPath, '\n') && !strchr(pszPath, '\x1A');
+}
+
+// Writes the songs from stList as a song list, one path a line. Songs whose
+// path no line can hold are left out and counted in *pcLeftOut: written,
+// they would lose the songs after them when the list is read.
+static BOOL WriteTWL(PCSZ pszName, LIST_DATA* stList, int* perr, ULONG* pcLeftOut) {
+  *pcLeftOut = 0;
   FILE* hFile = twfopen(pszName, "w");
   if (!hFile) {
     *perr = errno;
     return FALSE;
   }
   bool fOk = true;
-  for (LIST_DATA* pSong = stList; pSong && fOk; pSong = pSong->Next)
+  for (LIST_DATA* pSong = stList; pSong && fOk; pSong = pSong->Next) {
+    if (!FitsOnALine(pSong->pszFile + 1)) {
+      ++*pcLeftOut;
+      continue;
+    }
     fOk = fprintf(hFile, "%s\n", pSong->pszFile + 1) >= 0;
+  }
   int err = fOk ? 0 : errno;
   if (fclose(hFile) != 0 && fOk) {
     fOk = false;
@@ -164,6 +178,17 @@ static BOOL WriteTWL(PCSZ pszName, LIST_DATA* stList, int* perr) {
   }
   *perr = err;
   return fOk;
+}
+
+// Tells the user which songs a saved song list does not hold.
+static void TellLeftOut(HWND hwnd, PCSZ pszFile, ULONG cLeftOut) {
+  std::string strText = std::to_string(cLeftOut);
+  strText += cLeftOut == 1 ? " song of the queue has a line break in its name\nand was"
+                           : " songs of the queue have a line break in their names\nand were";
+  strText += " left out of the song list\n";
+  strText += pszFile;
+  strText += "\nA list saved as .m3u8 holds every song.";
+  WinMessageBox(HWND_DESKTOP, hwnd, strText.c_str(), "Tunewell: Warning!", 0, MB_OK | MB_MOVEABLE);
 }
 
 ULONG SaveTWL(HWND hwnd, LIST_DATA* stList) {
@@ -180,10 +205,14 @@ ULONG SaveTWL(HWND hwnd, LIST_DATA* stList) {
   // The old list stays whole until the new one is complete on disk: the
   // stream writes a new file that its closing puts in place.
   int err = 0;
+  ULONG cLeftOut = 0;
   BOOL fOk = ListKindOf(("\"" + strName).c_str()) == LK_M3U8
                  ? WriteM3U8(strName.c_str(), stList, &err)
-                 : WriteTWL(strName.c_str(), stList, &err);
-  if (!fOk) SaveFailed(hwnd, strName.c_str(), err);
+                 : WriteTWL(strName.c_str(), stList, &err, &cLeftOut);
+  if (!fOk)
+    SaveFailed(hwnd, strName.c_str(), err);
+  else if (cLeftOut)
+    TellLeftOut(hwnd, strName.c_str(), cLeftOut);
   return 0;
 }
 

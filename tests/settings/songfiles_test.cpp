@@ -127,6 +127,27 @@ TEST_F(SongFiles, SavedQueueIsCrLfLinesAndLoadsAsTheSameSongs) {
   EXPECT_EQ(Queue(), songs);
 }
 
+// A line feed in a name would split its line, a Ctrl-Z end the list where it
+// is read: such songs are left out, the user is told, the rest loads back.
+TEST_F(SongFiles, SongsNoLineCanHoldAreLeftOutAndTold) {
+  const std::string kept1 = "\"C:\\m\\one.mp3", kept2 = "\"C:\\m\\four.mp3";
+  Add(kept1);
+  Add("\"C:\\m\\two\nlines.mp3");
+  Add("\"C:\\m\\three\x1A.mp3");
+  Add(kept2);
+  Choose({Drive("odd.twl")});
+  SaveTWL(hwndMain, rootSong);
+  EXPECT_EQ(twtest::ReadFile(tmp.File("odd.twl")), "C:\\m\\one.mp3\r\nC:\\m\\four.mp3\r\n");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "Tunewell: Warning!: 2 songs of the queue have a line break in their "
+            "names\nand were left out of the song list\n" +
+                Drive("odd.twl") + "\nA list saved as .m3u8 holds every song.");
+  HandleCmd(hwndMain, 0, CMD_STOP);
+  LoadTWL(hwndMain, ("\"" + Drive("odd.twl")).c_str(), 0);
+  EXPECT_EQ(Queue(), (std::vector<std::string>{kept1, kept2}));
+}
+
 TEST_F(SongFiles, SavingCancelledWritesNothingAndImpossibleSaysWhy) {
   Add("\"C:\\m\\one.mp3");
   answer = {false, {Drive("no.twl")}};
@@ -575,6 +596,24 @@ TEST_F(Playlists, SavedAsM3U8AndReadBack) {
   EXPECT_EQ(twtest::ReadFile(tmp.File("saved.M3U8")).substr(0, 8), "#EXTM3U\n");
   EXPECT_EQ(twtest::ReadFile(tmp.File("saved.M3U8")).size(),
             8 + tmp.File("a b.mp3").size() + 1 + tmp.File("ü/c;d.ogg").size() + 1 + 11);
+}
+
+// Names a plain line would not give back go as file URIs and come back whole.
+TEST_F(Playlists, NamesWithLineBreaksOrEndBlanksSurviveM3U8) {
+  const std::vector<std::string> songs = {
+      Song(tmp.File("two\nlines.mp3")), Song(tmp.File("blank at the end.mp3 ")),
+      Song(tmp.File("cr\r.mp3")), Song(tmp.File("plain #1.mp3"))};
+  for (const std::string& s : songs) Add(s);
+  Choose({Drive("odd.m3u8")});
+  SaveTWL(hwndMain, rootSong);
+  EXPECT_TRUE(boxes.empty());
+  const std::string text = twtest::ReadFile(tmp.File("odd.m3u8"));
+  EXPECT_NE(text.find("file://" + tmp.File("two%0Alines.mp3") + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n" + tmp.File("plain #1.mp3") + "\n"), std::string::npos) << text;
+  HandleCmd(hwndMain, 0, CMD_STOP);
+  Drop("odd.m3u8");
+  EXPECT_EQ(Queue(), songs);
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Playlists, FolderQueuesItsSongsInNaturalOrder) {
