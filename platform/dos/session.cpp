@@ -110,13 +110,18 @@ bool Claim(SessionTable& t, const std::shared_ptr<Session>& s) {
 
 // Sends sig to the session's group and to the player itself, in case it
 // left its group, while the session is still in the table (not reaped, so
-// its pid is still ours).
+// its pid is still ours). The polite signal is followed by SIGCONT: a player
+// that was stopped (SIGSTOP, a job-control stop) would otherwise hold it
+// unhandled until the grace ran out and SIGKILL took it.
 void Signal(SessionTable& t, Session& s, int sig) {
   std::lock_guard lock(t.m);
   if (!t.live.count(s.id)) return;
   kill(-s.pid, sig);
   kill(s.pid, sig);
-  if (sig == SIGTERM) s.term = true;
+  if (sig != SIGTERM) return;
+  s.term = true;
+  kill(-s.pid, SIGCONT);
+  kill(s.pid, SIGCONT);
 }
 
 // Reaps a claimed session and writes its termination element.

@@ -228,6 +228,18 @@ TEST_F(Sessions, ProgramThatIgnoresThePoliteSignalStillEnds) {
   EXPECT_EQ(End(), EndOf(id, 128u + SIGKILL));
 }
 
+// A player that was stopped (it stopped itself, or someone paused it with
+// SIGSTOP) gets the polite signal too, not only SIGKILL at the grace's end.
+TEST_F(Sessions, AStoppedPlayerEndsByThePoliteSignal) {
+  ASSERT_EQ(Start(Script("p", "kill -STOP $$\nsleep 100\n"), ""), NO_ERROR);
+  ASSERT_TRUE(WaitFor([&] {
+    std::string st = twtest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    return st.find(") T") != std::string::npos;
+  }));
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+  EXPECT_EQ(End(), EndOf(id, 128u + SIGTERM));
+}
+
 // The program ends while one session was told to stop but has not ended
 // (it ignores the polite signal; the grace is long) and another runs on its
 // own: the first ends with the program, the second keeps running. The ending
