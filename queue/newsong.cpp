@@ -241,6 +241,11 @@ RESULT RunSteps(const SESSION_START& ss, HWND hwndIZ) {
   r = StartSession(ss, tq, &ulSession);
   if (!r) PublishSession(ss, ulSession);
   show();
+  // A Stop that came while the session was being started has shown the
+  // queue stopped, maybe before the name above showed the song as playing;
+  // the display is told again. The controller sets the ticket before it
+  // shows anything, so a Stop after this test shows itself.
+  if (!r && ulStopTicket >= ss.ulTicket) WinSendMsg(hwndIZ, IZM_STOPPED, MPVOID, MPVOID);
   return r ? r : WaitForSession(tq, ulSession);
 }
 

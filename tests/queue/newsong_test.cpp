@@ -43,6 +43,8 @@ MRESULT EXPENTRY fnTestMain(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Events.push_back(std::string("song ") + (mp1 ? static_cast<PCSZ>(mp1) : "") + " / " +
                      (mp2 ? static_cast<PCSZ>(mp2) : ""));
     if (OnSetSong) OnSetSong();
+  } else if (fIZ && msg == IZM_STOPPED) {
+    Events.push_back("stopped");
   } else if (!fIZ && msg == TWM_HANDLECMD) {
     Events.push_back("cmd " + std::to_string(LONGFROMMP(mp2)) + (mp1 ? " arg" : ""));
     if (fController) return HandleCmd(hwnd, mp1, LONGFROMMP(mp2));
@@ -399,13 +401,28 @@ TEST_F(Runner, PlayerStartsWhileTheNameIsShown) {
   EXPECT_EQ(Events, want);
 }
 
+// A Stop that comes while the session is being started reaches it, and the
+// display ends stopped: the Stop has shown the queue stopped, and the song's
+// name the thread sends around it must not leave it showing PLAYING.
 TEST_F(Runner, StopBeforeTheSessionStartedReachesIt) {
   Player("waiter", "", "*.WAI;", "while :; do sleep 1; done\n");
-  ulStopTicket = ulNextTicket + 1;  // the Stop came as the thread was created
-  ULONG t = Run(Song("w.wai"));
-  ASSERT_TRUE(Finished(t));
-  std::vector<std::string> want = {"song w.wai / waiter", "end " + std::to_string(t)};
-  EXPECT_EQ(Events, want);
+  for (bool fWhileShown : {false, true}) {
+    SCOPED_TRACE(fWhileShown ? "the Stop came as the name was shown"
+                             : "the Stop came as the thread was created");
+    Events.clear();
+    if (fWhileShown)
+      OnSetSong = [] {  // what the controller's Stop does
+        ulStopTicket = ulNextTicket;
+        DosStopSession(STOP_SESSION_SPECIFIED, pidSession);
+      };
+    else
+      ulStopTicket = ulNextTicket + 1;
+    ULONG t = Run(Song("w.wai"));
+    ASSERT_TRUE(Finished(t));
+    OnSetSong = nullptr;
+    std::vector<std::string> want = {"song w.wai / waiter", "stopped", "end " + std::to_string(t)};
+    EXPECT_EQ(Events, want);
+  }
 }
 
 TEST_F(Runner, NextSongWaitsForTheTerminationQueueInsteadOfFailing) {
