@@ -236,10 +236,14 @@ RESULT RunSteps(const SESSION_START& ss, HWND hwndIZ) {
     return r;
   }
   TermQueue tq;
-  if (tq.Busy()) show();
+  bool fWaited = tq.Busy();
+  if (fWaited) show();
   ULONG ulSession = 0;
   r = StartSession(ss, tq, &ulSession);
   if (!r) PublishSession(ss, ulSession);
+  // The thread that held the termination queue may have shown its own song
+  // after this one's name, and stopped: a song that plays is shown again.
+  if (fWaited && ulStopTicket < ss.ulTicket) fShown = false;
   show();
   // A Stop that came while the session was being started has shown the
   // queue stopped, maybe before the name above showed the song as playing;

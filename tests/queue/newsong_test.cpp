@@ -425,6 +425,126 @@ TEST_F(Runner, StopBeforeTheSessionStartedReachesIt) {
   }
 }
 
+// What the info zone shows after these messages: the song's name, and
+// whether it shows the song playing, stopped or the idle texts. A name
+// without a player leaves the state as it was.
+std::string Display(const std::vector<std::string>& events) {
+  std::string strName, strState = "idle";
+  for (const auto& e : events) {
+    if (e == "stopped") {
+      strState = "stopped";
+    } else if (e.rfind("song ", 0) == 0) {
+      size_t iSep = e.find(" / ");
+      strName = e.substr(5, iSep - 5);
+      if (strName.empty())
+        strState = "idle";
+      else if (iSep + 3 < e.size())
+        strState = "playing";
+    }
+  }
+  return strName + " " + strState;
+}
+
+// The controller's commands that stop a song whose player is being started
+// and go on to another, given as the song's name reaches the info zone (its
+// session has started; its thread has not looked at the stop ticket yet).
+// A player thread started meanwhile finds the termination queue busy and
+// shows its name at once. However the threads' messages interleave, the
+// display ends on the song that plays, as playing; stopped when none plays.
+TEST_F(Runner, CommandsWhileASongStartsLeaveTheDisplayOnTheSongThatPlays) {
+  fController = true;
+  GenOptions.fAutoPlay = 0;
+  GenOptions.fQueueLooping = 0;
+  GenOptions.fAutoClearQue = 0;
+  Player("waiter", "", "*.WAI;", "while :; do sleep 1; done\n");
+  std::string songs[] = {Song("a.wai"), Song("b.wai"), Song("c.wai"), Song("d.wai")};
+  struct Cmd {
+    ULONG cmd;
+    int arg = 0;  // CMD_NEWSONG: the song; CMD_PLAYNOW: the row
+  };
+  struct Case {
+    const char* what;
+    int iFirst;        // the row played first
+    ULONG fNewAction;  // for the commands' hand-offs
+    std::vector<Cmd> cmds;
+    const char* shown;  // what the display ends showing
+  } cases[] = {
+      {"Stop", 0, 1, {{CMD_STOP}}, "a.wai stopped"},
+      {"Stop, Play", 0, 1, {{CMD_STOP}, {CMD_PLAY}}, "a.wai playing"},
+      {"Stop, Play Now! row 3", 0, 1, {{CMD_STOP}, {CMD_PLAYNOW, 2}}, "c.wai playing"},
+      {"Stop, Play, Stop", 0, 1, {{CMD_STOP}, {CMD_PLAY}, {CMD_STOP}}, "a.wai stopped"},
+      {"Stop, Play Now! row 2, Next",
+       0,
+       1,
+       {{CMD_STOP}, {CMD_PLAYNOW, 1}, {CMD_NEXT}},
+       "c.wai playing"},
+      {"Next", 0, 1, {{CMD_NEXT}}, "b.wai playing"},
+      {"Next, Next", 0, 1, {{CMD_NEXT}, {CMD_NEXT}}, "c.wai playing"},
+      {"Previous", 1, 1, {{CMD_PREVIOUS}}, "a.wai playing"},
+      {"Play Now! row 4", 0, 1, {{CMD_PLAYNOW, 3}}, "d.wai playing"},
+      {"a hand-off, No Queuing", 0, 0, {{CMD_NEWSONG, 3}}, "d.wai playing"},
+      {"three hand-offs, No Queuing",
+       0,
+       0,
+       {{CMD_NEWSONG, 1}, {CMD_NEWSONG, 2}, {CMD_NEWSONG, 3}},
+       "d.wai playing"},
+  };
+  auto state = [] {
+    QUEUE_STATE s;
+    QueryQueueState(&s);
+    return s;
+  };
+  auto threadsLeft = [&] {
+    return cRun + state().ulTicket - ulControllerBase - (cThreadsDone - ulDoneBase);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GenOptions.fNewAction = 1;
+    for (const auto& s : songs) HandleCmd(hwndMain, MPFROMP(s.c_str()), CMD_NEWSONG);
+    GenOptions.fNewAction = c.fNewAction;
+    Events.clear();
+    std::filesystem::remove(tmp.File("log/order"));
+    ULONG ulFirst = state().ulTicket + 1;
+    bool fArmed = true;
+    OnSetSong = [&] {
+      if (!fArmed || Events.back().find(" / waiter") == std::string::npos) return;
+      fArmed = false;
+      for (const Cmd& k : c.cmds) {
+        if (k.cmd == CMD_NEWSONG)
+          HandleCmd(hwndMain, MPFROMP(songs[k.arg].c_str()), k.cmd);
+        else
+          HandleCmd(hwndMain, MPFROMLONG(k.arg), k.cmd);
+      }
+      // A thread started here names its song now: this thread holds the queue.
+      ULONG cNewer = state().ulTicket - ulFirst;
+      EXPECT_TRUE(twtest::PumpUntil(pm.hab, [&] {
+        return static_cast<ULONG>(std::count_if(Events.begin(), Events.end(), [](auto& e) {
+                 return e.find(" / waiter") != std::string::npos;
+               })) == 1 + cNewer;
+      }));
+    };
+    HandleCmd(hwndMain, MPFROMLONG(c.iFirst), CMD_PLAYNOW);
+    bool fPlaying = std::string(c.shown).find("playing") != std::string::npos;
+    std::string strFile = std::string(c.shown).substr(0, 5);
+    EXPECT_TRUE(twtest::PumpUntil(
+        pm.hab,
+        [&] {
+          return threadsLeft() == (fPlaying ? 1u : 0u) && Display(Events) == c.shown &&
+                 (!fPlaying ||
+                  (!Runs().empty() &&
+                   Runs().back().args == std::vector<std::string>{tmp.File("music/" + strFile)}));
+        }))
+        << Display(Events) << "\n"
+        << ::testing::PrintToString(Events);
+    twtest::Pump(pm.hab);
+    EXPECT_EQ(Display(Events), c.shown) << ::testing::PrintToString(Events);
+    OnSetSong = nullptr;
+    HandleCmd(hwndMain, MPVOID, CMD_STOP);
+    ASSERT_TRUE(twtest::PumpUntil(pm.hab, [&] { return threadsLeft() == 0; }));
+    HandleCmd(hwndMain, MPVOID, CMD_STOP);  // empties the queue
+  }
+}
+
 TEST_F(Runner, NextSongWaitsForTheTerminationQueueInsteadOfFailing) {
   Player("waiter", "", "*.WAI;", "while :; do sleep 1; done\n");
   ULONG ulBefore = pidSession;
@@ -438,9 +558,15 @@ TEST_F(Runner, NextSongWaitsForTheTerminationQueueInsteadOfFailing) {
   DosStopSession(STOP_SESSION_SPECIFIED, ulFirst);
   ASSERT_TRUE(Finished(t1));
   ASSERT_TRUE(Finished(t2));
-  std::vector<std::string> want = {"song w.wai / waiter", "song q.mp3 / quick",
-                                   "end " + std::to_string(t1), "end " + std::to_string(t2)};
-  EXPECT_EQ(Events, want);
+  // The waiting song is named as it waits, and again once its player runs
+  // (the first thread's end notice may come before or after that).
+  std::vector<std::string> songs, ends;
+  for (const auto& e : Events) (e.rfind("song ", 0) == 0 ? songs : ends).push_back(e);
+  std::vector<std::string> wantSongs = {"song w.wai / waiter", "song q.mp3 / quick",
+                                        "song q.mp3 / quick"};
+  std::vector<std::string> wantEnds = {"end " + std::to_string(t1), "end " + std::to_string(t2)};
+  EXPECT_EQ(songs, wantSongs) << ::testing::PrintToString(Events);
+  EXPECT_EQ(ends, wantEnds) << ::testing::PrintToString(Events);
   EXPECT_EQ(Runs().size(), 2u);
 }
 
