@@ -189,9 +189,11 @@ static bool FileUriPath(std::string_view uri, std::string* pstrPath) {
 static int EntryFile(std::string_view entry, PCSZ pszListDir, std::string* pstrFile) {
   entry = Trim(entry);
   if (entry.empty()) return 0;
-  if (entry.find('\0') != std::string_view::npos || entry.size() > CCHMAXDRIVEPATH) return -1;
-  std::string strHost;
   std::string_view scheme = Scheme(entry);
+  // A file URI may write every byte of the longest path as an escape.
+  size_t cchMax = scheme.empty() ? CCHMAXDRIVEPATH : 3 * CCHMAXDRIVEPATH + 16;
+  if (entry.find('\0') != std::string_view::npos || entry.size() > cchMax) return -1;
+  std::string strHost;
   if (!scheme.empty()) {
     if (!EqualNoCase(scheme, "file")) return -1;
     if (!FileUriPath(entry, &strHost)) return -1;

@@ -600,9 +600,16 @@ TEST_F(Playlists, SavedAsM3U8AndReadBack) {
 
 // Names a plain line would not give back go as file URIs and come back whole.
 TEST_F(Playlists, NamesWithLineBreaksOrEndBlanksSurviveM3U8) {
+  // A long path in letters that each escape to six characters: its URI is
+  // far longer than the path.
+  std::string strDeep;
+  for (int i = 0; i < 12; i++) strDeep += "/" + std::string(100 * 2, 'x');
+  for (size_t i = 1; i < strDeep.size(); i += 2)
+    if (strDeep[i] != '/') strDeep.replace(i, 2, "\xC3\xA9");  // é
   const std::vector<std::string> songs = {
       Song(tmp.File("two\nlines.mp3")), Song(tmp.File("blank at the end.mp3 ")),
-      Song(tmp.File("cr\r.mp3")), Song(tmp.File("plain #1.mp3"))};
+      Song(tmp.File("cr\r.mp3")), Song(tmp.File("plain #1.mp3")),
+      Song(tmp.File(strDeep.substr(1) + "/new\nline.mp3"))};
   for (const std::string& s : songs) Add(s);
   Choose({Drive("odd.m3u8")});
   SaveTWL(hwndMain, rootSong);
