@@ -12,8 +12,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -124,25 +126,59 @@ bool SameRuntimeDir(pid_t pid) {
          EnvOf(env, "TMPDIR") == OwnEnv("TMPDIR");
 }
 
+// The wall-clock second before which no process that started within the
+// window before this one (self.start, clock ticks since boot) can have
+// begun, with some slack for the clocks' rounding; 0 when the clocks cannot
+// be read. A wall clock set forward by more than the slack within the
+// window can only make an earlier copy look older than the window, as if it
+// had started before it.
+time_t WindowStartWallClock(const Copy& self, long ticksPerSecond) {
+  timespec boot{}, wall{};
+  if (clock_gettime(CLOCK_BOOTTIME, &boot) != 0 || clock_gettime(CLOCK_REALTIME, &wall) != 0)
+    return 0;
+  const long long age =
+      static_cast<long long>(boot.tv_sec) -
+      static_cast<long long>(self.start / static_cast<unsigned long long>(ticksPerSecond));
+  constexpr long long kSlack = 2;
+  return static_cast<time_t>(wall.tv_sec - std::max(age, 0LL) -
+                             static_cast<long long>(kEarlierSeconds) - kSlack);
+}
+
 // Copies of this program of this user for this runtime directory, started
 // shortly before this one (by start time, then pid), oldest first.
 std::vector<Copy> EarlierCopies(const Copy& self, const struct stat& exe) {
   std::vector<Copy> found;
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
   const unsigned long long window =
-      kEarlierSeconds * static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+      kEarlierSeconds * static_cast<unsigned long long>(ticksPerSecond);
   const uid_t uid = geteuid();
   DIR* d = opendir("/proc");
   if (!d) return found;
   const int proc = dirfd(d);
-  // Every process is looked at, so each look is kept small: its owner first
-  // (its directory, the cheapest look; most processes on a desktop are the
-  // system's), then its program file; the rest only for copies.
+  // The kernel stamps a process's /proc directory when it first shows it,
+  // never before the process began: a directory stamped before the window
+  // began belongs to a process started before it, whatever it runs. Checked
+  // on this process's own directory first, so that a kernel stamping
+  // otherwise only loses the shortcut.
+  time_t windowStart = WindowStartWallClock(self, ticksPerSecond);
+  {
+    char own[32];
+    std::snprintf(own, sizeof own, "%d", static_cast<int>(self.pid));
+    struct stat st {};
+    if (windowStart <= 0 || fstatat(proc, own, &st, 0) != 0 || st.st_ctim.tv_sec < windowStart)
+      windowStart = 0;
+  }
+  // Every process is looked at, so each look is kept small: its directory
+  // first (owner and stamp, the cheapest look: most processes on a desktop
+  // are the system's, or run long since), then its program file; the rest
+  // only for copies.
   while (dirent* e = readdir(d)) {
     char* end = nullptr;
     long pid = std::strtol(e->d_name, &end, 10);
     if (pid <= 0 || *end || pid == self.pid) continue;
     struct stat st {};
     if (fstatat(proc, e->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
+    if (st.st_ctim.tv_sec < windowStart) continue;
     char program[32];
     std::snprintf(program, sizeof program, "%ld/exe", pid);
     if (fstatat(proc, program, &st, 0) != 0 || st.st_dev != exe.st_dev || st.st_ino != exe.st_ino)
