@@ -9,9 +9,9 @@ mpg123 sox libsox-fmt-all clang-format"
 PKGS="$PKGS adwaita-icon-theme"
 # The desktop entry's checks: its validator and the MIME database tool.
 PKGS="$PKGS desktop-file-utils shared-mime-info"
-# The window list on X11 (libxcb's EWMH helpers) and its end-to-end run: a
-# real window manager and another program's window.
-PKGS="$PKGS pkg-config libxcb1-dev libxcb-ewmh-dev openbox xterm"
+# The window list on X11 (requests on the toolkit's X connection) and its
+# end-to-end run: a real window manager and another program's window.
+PKGS="$PKGS pkg-config libxcb1-dev openbox xterm"
 # The start-up benchmark sees the first paint through the X DAMAGE extension.
 PKGS="$PKGS libxcb-damage0-dev"
 # The desktop's media controls: QtDBus (in qt6-base-dev, run time

@@ -1,11 +1,12 @@
 // The desktop's other windows on X11: the window manager's EWMH client list,
 // read on the X connection Qt already holds, and raising a window with
 // _NET_ACTIVE_WINDOW. Without X11 (offscreen, Wayland without XWayland) or
-// without a window manager that publishes the list, there is none.
+// without a window manager that publishes the list, there is none. The few
+// EWMH atoms are asked for here, in one round trip when the list is first
+// needed, rather than through a helper library that every start would load.
 // Not done: screens other than the connection's first.
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,8 +14,10 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/desktop.h"
 #include "platform/qt/qtinternal.h"
@@ -87,16 +90,75 @@ std::string CompoundTextToUtf8(const char* p, int n) {
   return out.toStdString();
 }
 
+// The atoms the list and the raise use, in the order of kAtomNames.
+enum Atom {
+  kNetSupportingWmCheck,
+  kNetClientList,
+  kNetWmName,
+  kNetWmState,
+  kNetWmStateSkipTaskbar,
+  kNetWmWindowType,
+  kNetWmWindowTypeDesktop,
+  kNetWmWindowTypeDock,
+  kNetActiveWindow,
+  kUtf8String,
+  kCompoundText,
+  kAtomCount
+};
+constexpr const char* kAtomNames[kAtomCount] = {"_NET_SUPPORTING_WM_CHECK",
+                                                "_NET_CLIENT_LIST",
+                                                "_NET_WM_NAME",
+                                                "_NET_WM_STATE",
+                                                "_NET_WM_STATE_SKIP_TASKBAR",
+                                                "_NET_WM_WINDOW_TYPE",
+                                                "_NET_WM_WINDOW_TYPE_DESKTOP",
+                                                "_NET_WM_WINDOW_TYPE_DOCK",
+                                                "_NET_ACTIVE_WINDOW",
+                                                "UTF8_STRING",
+                                                "COMPOUND_TEXT"};
+
+// Whole properties: far more than any list or title holds.
+constexpr uint32_t kWholeProperty = 0x1FFFFFFF;
+
+// _NET_ACTIVE_WINDOW's source indication of a pager or task list.
+constexpr uint32_t kSourcePager = 2;
+
+// Qt's X connection with the atoms of this file, asked for once per
+// connection.
+struct Connection {
+  xcb_connection_t* c = nullptr;
+  xcb_window_t root = XCB_NONE;
+  xcb_atom_t atoms[kAtomCount] = {};
+  xcb_atom_t operator[](Atom a) const { return atoms[a]; }
+};
+
+// A property's 32-bit values of the given type; false when it is missing or
+// of another kind.
+bool Values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type,
+              std::vector<uint32_t>* out) {
+  out->clear();
+  PropertyReply r(xcb_get_property_reply(c, cookie, nullptr), &free);
+  if (!r || r->type != type || r->format != 32) return false;
+  const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+  out->assign(v, v + xcb_get_property_value_length(r.get()) / 4);
+  return true;
+}
+
+xcb_get_property_cookie_t AskProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                                      xcb_atom_t type, uint32_t length = kWholeProperty) {
+  return xcb_get_property(c, 0, w, property, type, 0, length);
+}
+
 class X11Desktop : public DesktopClients {
  public:
   bool list(std::vector<DesktopClient>* out) override {
-    xcb_ewmh_connection_t* e = Ewmh();
-    if (!e) return false;
-    xcb_connection_t* c = e->connection;
-    xcb_window_t root = e->screens[kScreen]->root;
-    if (!WindowManagerRuns(e, root)) return false;
-    xcb_ewmh_get_windows_reply_t clients;
-    if (!xcb_ewmh_get_client_list_reply(e, xcb_ewmh_get_client_list(e, kScreen), &clients, nullptr))
+    const Connection* x = Atoms();
+    if (!x) return false;
+    xcb_connection_t* c = x->c;
+    if (!WindowManagerRuns(*x)) return false;
+    std::vector<uint32_t> clients;
+    if (!Values32(c, AskProperty(c, x->root, (*x)[kNetClientList], XCB_ATOM_WINDOW),
+                  XCB_ATOM_WINDOW, &clients))
       return false;
 
     // Every request first, then the replies: one round trip for the lot.
@@ -105,14 +167,12 @@ class X11Desktop : public DesktopClients {
       xcb_get_property_cookie_t netName, name, state, type;
     };
     std::vector<Pending> pending;
-    for (uint32_t i = 0; i < clients.windows_len; ++i) {
-      xcb_window_t w = clients.windows[i];
-      pending.push_back(
-          {w, xcb_ewmh_get_wm_name(e, w),
-           xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-           xcb_ewmh_get_wm_state(e, w), xcb_ewmh_get_wm_window_type(e, w)});
+    for (xcb_window_t w : clients) {
+      pending.push_back({w, AskProperty(c, w, (*x)[kNetWmName], (*x)[kUtf8String]),
+                         AskProperty(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 1024),
+                         AskProperty(c, w, (*x)[kNetWmState], XCB_ATOM_ATOM),
+                         AskProperty(c, w, (*x)[kNetWmWindowType], XCB_ATOM_ATOM)});
     }
-    xcb_ewmh_get_windows_reply_wipe(&clients);
 
     std::unordered_map<xcb_window_t, HWND> own = OwnWindows();
     out->clear();
@@ -122,60 +182,74 @@ class X11Desktop : public DesktopClients {
       auto it = own.find(p.id);
       client.ours = it != own.end();
       client.own = client.ours ? it->second : 0;
-      client.title = Title(e, p.netName, p.name);
-      client.skipTaskList = Hidden(e, p.state, p.type);
+      client.title = Title(*x, p.netName, p.name);
+      client.skipTaskList = Hidden(*x, p.state, p.type);
       out->push_back(std::move(client));
     }
     return true;
   }
 
   bool activate(uint32_t id) override {
-    xcb_ewmh_connection_t* e = Ewmh();
-    if (!e) return false;
+    const Connection* x = Atoms();
+    if (!x) return false;
     // Source "pager": the user chose it in a task list, which window
     // managers honour without focus-stealing checks.
-    xcb_ewmh_request_change_active_window(e, kScreen, id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                          XCB_CURRENT_TIME, XCB_NONE);
-    xcb_flush(e->connection);
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id;
+    ev.type = (*x)[kNetActiveWindow];
+    ev.data.data32[0] = kSourcePager;
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    ev.data.data32[2] = XCB_NONE;
+    xcb_send_event(x->c, 0, x->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(x->c);
     return true;
   }
 
  private:
-  struct EwmhDeleter {
-    void operator()(xcb_ewmh_connection_t* e) const {
-      xcb_ewmh_connection_wipe(e);
-      delete e;
-    }
-  };
-
-  // The EWMH atoms of Qt's X connection, made once per connection.
-  xcb_ewmh_connection_t* Ewmh() {
+  // The atoms of Qt's X connection, made once per connection.
+  const Connection* Atoms() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c || xcb_connection_has_error(c)) return nullptr;
-    if (ewmh_ && ewmh_->connection == c) return ewmh_.get();
-    auto e = std::unique_ptr<xcb_ewmh_connection_t, EwmhDeleter>(new xcb_ewmh_connection_t{});
-    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c, e.get());
-    if (!cookies || !xcb_ewmh_init_atoms_replies(e.get(), cookies, nullptr) ||
-        e->nb_screens <= kScreen) {
-      ewmh_.reset();
-      return nullptr;
+    if (conn_.c == c) return &conn_;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < kScreen && screens.rem; ++i) xcb_screen_next(&screens);
+    if (!screens.rem) return nullptr;
+    Connection made;
+    made.c = c;
+    made.root = screens.data->root;
+    xcb_intern_atom_cookie_t cookies[kAtomCount];
+    for (int i = 0; i < kAtomCount; ++i)
+      cookies[i] =
+          xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(kAtomNames[i])), kAtomNames[i]);
+    bool all = true;
+    for (int i = 0; i < kAtomCount; ++i) {
+      std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
+          xcb_intern_atom_reply(c, cookies[i], nullptr), &free);
+      all = all && r;
+      made.atoms[i] = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
-    ewmh_ = std::move(e);
-    return ewmh_.get();
+    if (!all) return nullptr;
+    conn_ = made;
+    return &conn_;
   }
 
   // A window manager that publishes EWMH names its check window on the root
   // and on the window itself; a list left behind by one that ended does not
   // count.
-  static bool WindowManagerRuns(xcb_ewmh_connection_t* e, xcb_window_t root) {
-    xcb_window_t check = 0, self = 0;
-    if (!xcb_ewmh_get_supporting_wm_check_reply(e, xcb_ewmh_get_supporting_wm_check(e, root),
-                                                &check, nullptr))
-      return false;
-    return xcb_ewmh_get_supporting_wm_check_reply(e, xcb_ewmh_get_supporting_wm_check(e, check),
-                                                  &self, nullptr) &&
-           self == check;
+  static bool WindowManagerRuns(const Connection& x) {
+    auto check = [&](xcb_window_t w) {
+      std::vector<uint32_t> v;
+      Values32(x.c, AskProperty(x.c, w, x[kNetSupportingWmCheck], XCB_ATOM_WINDOW, 1),
+               XCB_ATOM_WINDOW, &v);
+      return v.empty() ? static_cast<xcb_window_t>(XCB_NONE) : static_cast<xcb_window_t>(v[0]);
+    };
+    xcb_window_t wm = check(x.root);
+    return wm != XCB_NONE && check(wm) == wm;
   }
 
   // This program's X windows: frames with their handles, toolkit dialogs 0.
@@ -189,38 +263,22 @@ class X11Desktop : public DesktopClients {
     return own;
   }
 
-  // The COMPOUND_TEXT atom of the connection, asked for once.
-  static xcb_atom_t CompoundText(xcb_ewmh_connection_t* e) {
-    static xcb_connection_t* conn = nullptr;
-    static xcb_atom_t atom = XCB_ATOM_NONE;
-    if (conn != e->connection) {
-      conn = e->connection;
-      static const char kName[] = "COMPOUND_TEXT";
-      std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
-          xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof kName - 1, kName), nullptr),
-          &free);
-      atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    }
-    return atom;
-  }
-
   // _NET_WM_NAME in UTF-8, else WM_NAME (Latin-1, UTF-8 or compound text).
-  static std::string Title(xcb_ewmh_connection_t* e, xcb_get_property_cookie_t netName,
+  static std::string Title(const Connection& x, xcb_get_property_cookie_t netName,
                            xcb_get_property_cookie_t name) {
     std::string title;
-    xcb_ewmh_get_utf8_strings_reply_t utf8;
-    bool haveNet = xcb_ewmh_get_wm_name_reply(e, netName, &utf8, nullptr);
-    if (haveNet) {
-      title.assign(utf8.strings, utf8.strings_len);
-      xcb_ewmh_get_utf8_strings_reply_wipe(&utf8);
-    }
-    PropertyReply r(xcb_get_property_reply(e->connection, name, nullptr), &free);
+    PropertyReply net(xcb_get_property_reply(x.c, netName, nullptr), &free);
+    bool haveNet = net && net->type == x[kUtf8String] && net->format == 8;
+    if (haveNet)
+      title.assign(static_cast<const char*>(xcb_get_property_value(net.get())),
+                   static_cast<size_t>(xcb_get_property_value_length(net.get())));
+    PropertyReply r(xcb_get_property_reply(x.c, name, nullptr), &free);
     if (!haveNet && r && r->format == 8) {
       auto* p = static_cast<const char*>(xcb_get_property_value(r.get()));
       int n = xcb_get_property_value_length(r.get());
-      title = r->type == e->UTF8_STRING    ? std::string(p, static_cast<size_t>(n))
-              : r->type == CompoundText(e) ? CompoundTextToUtf8(p, n)
-                                           : Latin1ToUtf8(p, n);
+      title = r->type == x[kUtf8String]     ? std::string(p, static_cast<size_t>(n))
+              : r->type == x[kCompoundText] ? CompoundTextToUtf8(p, n)
+                                            : Latin1ToUtf8(p, n);
     }
     size_t nul = title.find('\0');
     if (nul != std::string::npos) title.resize(nul);
@@ -228,25 +286,19 @@ class X11Desktop : public DesktopClients {
   }
 
   // Kept out of task lists by the window manager's rules.
-  static bool Hidden(xcb_ewmh_connection_t* e, xcb_get_property_cookie_t state,
+  static bool Hidden(const Connection& x, xcb_get_property_cookie_t state,
                      xcb_get_property_cookie_t type) {
     bool hidden = false;
-    xcb_ewmh_get_atoms_reply_t atoms;
-    if (xcb_ewmh_get_wm_state_reply(e, state, &atoms, nullptr)) {
-      for (uint32_t i = 0; i < atoms.atoms_len; ++i)
-        hidden |= atoms.atoms[i] == e->_NET_WM_STATE_SKIP_TASKBAR;
-      xcb_ewmh_get_atoms_reply_wipe(&atoms);
-    }
-    if (xcb_ewmh_get_wm_window_type_reply(e, type, &atoms, nullptr)) {
-      for (uint32_t i = 0; i < atoms.atoms_len; ++i)
-        hidden |= atoms.atoms[i] == e->_NET_WM_WINDOW_TYPE_DESKTOP ||
-                  atoms.atoms[i] == e->_NET_WM_WINDOW_TYPE_DOCK;
-      xcb_ewmh_get_atoms_reply_wipe(&atoms);
-    }
+    std::vector<uint32_t> atoms;
+    Values32(x.c, state, XCB_ATOM_ATOM, &atoms);
+    for (uint32_t a : atoms) hidden |= a == x[kNetWmStateSkipTaskbar];
+    Values32(x.c, type, XCB_ATOM_ATOM, &atoms);
+    for (uint32_t a : atoms)
+      hidden |= a == x[kNetWmWindowTypeDesktop] || a == x[kNetWmWindowTypeDock];
     return hidden;
   }
 
-  std::unique_ptr<xcb_ewmh_connection_t, EwmhDeleter> ewmh_;
+  Connection conn_;
 };
 
 // Never destroyed: the layer may ask for the list while the process exits.
