@@ -185,13 +185,22 @@ QColor DefaultFill(const WinRec& rec) {
   return rec.frame ? QColor(ColorRgb(CLR_PALEGRAY)) : QColor(ColorRgb(CLR_BACKGROUND, true));
 }
 
-// Brings the image to the window's size, keeping its content anchored at the
-// lower left as platform coordinates are.
-void ResizeImage(WinRec& rec, LONG cx, LONG cy) {
-  if (!rec.image.isNull() && rec.image.width() == cx && rec.image.height() == cy) return;
+// A window's image at a size, in its default colour (null if too large).
+QImage NewImage(const WinRec& rec, LONG cx, LONG cy) {
   QImage img(std::max<LONG>(cx, 1), std::max<LONG>(cy, 1), QImage::Format_RGB32);
-  img.fill(DefaultFill(rec));
-  if (!rec.image.isNull()) {
+  if (!img.isNull()) img.fill(DefaultFill(rec));
+  return img;
+}
+
+// Brings the image to the window's size, keeping its content anchored at the
+// lower left as platform coordinates are. A window gets its image when it is
+// first drawn or shown (EnsureImage): before that, a new size has nothing to
+// keep, and a window placed or sized a few times before it shows (a dialog
+// made at its template's size, then placed) makes one image, not one a size.
+void ResizeImage(WinRec& rec, LONG cx, LONG cy) {
+  if (rec.image.isNull() || (rec.image.width() == cx && rec.image.height() == cy)) return;
+  QImage img = NewImage(rec, cx, cy);
+  if (!img.isNull()) {
     QPainter p(&img);
     p.drawImage(0, img.height() - rec.image.height(), rec.image);
   }
@@ -529,7 +538,7 @@ QImage* EnsureImage(HWND hwnd) {
   if (rec->image.isNull()) {
     core::WindowInfo info;
     if (!core::QueryWindowInfo(hwnd, &info)) return nullptr;
-    ResizeImage(*rec, info.cx, info.cy);
+    rec->image = NewImage(*rec, info.cx, info.cy);
   }
   // An image too large to allocate stays null: nothing to draw on.
   return rec->image.isNull() ? nullptr : &rec->image;
@@ -673,8 +682,7 @@ RECTL FromQtRect(const QRect& r, LONG cy) {
 }
 
 const QImage* BackingImage(HWND hwnd) {
-  WinRec* rec = FindRec(hwnd);
-  return rec && !rec->image.isNull() ? &rec->image : nullptr;
+  return FindRec(hwnd) ? EnsureImage(hwnd) : nullptr;
 }
 
 QImage GrabWindow(HWND hwnd) {

@@ -102,7 +102,8 @@ LONG FrameBorderWidth(HWND hwndFrame);
 // Draws a frame's dialog border over a widget's picture (no border: nothing).
 void PaintDlgBorder(HWND hwndFrame, QPainter& p, const QSize& size);
 
-// The window's backing image (Qt orientation: row 0 at the top), or null.
+// The window's backing image (Qt orientation: row 0 at the top), made on
+// first use; null for no window (or no room for the image).
 const QImage* BackingImage(HWND hwnd);
 // What the window shows on screen, children included (Qt orientation).
 QImage GrabWindow(HWND hwnd);

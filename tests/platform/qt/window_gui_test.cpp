@@ -120,6 +120,30 @@ TEST_F(WindowTest, PaintIsClippedToTheUpdateRectangle) {
   EXPECT_EQ(tw::qt::GrabPixel(*img, 10, 9), kWhite);
 }
 
+// Windows placed and sized before anything is drawn in them (as a dialog is,
+// made at its template's size and placed by its WM_INITDLG) show their own
+// colours over their whole last size: a frame pale grey, another window
+// white, also one that never draws at all.
+TEST_F(WindowTest, WindowsSizedBeforeTheyAreDrawnShowTheirOwnColourAllOver) {
+  HWND f = CreateFrame("Sized", FCF_TASKLIST, WS_VISIBLE | FS_DLGBORDER, 100, 200, 120, 80);
+  HWND c = CreatePainter(f, 10, 20, 30, 20, nullptr);
+  ASSERT_TRUE(f && c);
+  WinSetWindowPos(c, HWND_TOP, 10, 20, 60, 40, SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(f, HWND_TOP, 100, 200, 160, 90, SWP_SIZE);
+  ASSERT_TRUE(PumpUntil([&] { return PaintCount()[c] > 0; }));
+  Settle();
+  QImage grab = tw::qt::GrabWindow(f);
+  ASSERT_EQ(grab.size(), QSize(160, 90));
+  const QRgb grey = tw::qt::ColorRgb(CLR_PALEGRAY) & 0xFFFFFF;
+  struct Case {
+    LONG x, y;
+    QRgb rgb;
+  } cases[] = {{10, 20, kWhite}, {69, 59, kWhite}, {40, 40, kWhite},
+               {9, 20, grey},    {70, 59, grey},   {150, 80, grey}};
+  for (const Case& k : cases)
+    EXPECT_EQ(tw::qt::GrabPixel(grab, k.x, k.y), k.rgb) << "at (" << k.x << ", " << k.y << ")";
+}
+
 TEST_F(WindowTest, PositionsRoundTripInPlatformCoordinates) {
   HWND f = CreateFrame("Pos", FCF_TASKLIST, WS_VISIBLE | FS_DLGBORDER, 50, 60, 200, 100);
   HWND c = CreatePainter(f, 5, 7, 30, 20, nullptr);
