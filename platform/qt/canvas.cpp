@@ -45,7 +45,21 @@ class Canvas : public QWidget {
       p.fillRect(e->rect(), QColor(ColorRgb(CLR_PALEGRAY)));
       return;
     }
-    p.drawImage(e->rect().topLeft(), *img, e->rect());
+    const QRegion& region = e->region();
+    if (region.rectCount() > 1) {
+      // A window is painted less its opaque children. Into such a shape the
+      // toolkit copies an image a line at a time, on helper threads it starts
+      // for the purpose; into a single rectangle it copies the lines at once.
+      // So each rectangle gets its own copy.
+      p.save();
+      for (const QRect& r : region) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), *img, r);
+      }
+      p.restore();
+    } else {
+      p.drawImage(e->rect().topLeft(), *img, e->rect());
+    }
     if (!img->rect().contains(e->rect())) {
       // A widget briefly larger than its image (while being resized).
       QRegion rest = QRegion(e->rect()).subtracted(QRegion(img->rect()));

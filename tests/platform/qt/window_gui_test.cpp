@@ -2,6 +2,7 @@
 // positions, minimize and restore.
 #include <QApplication>
 #include <QWidget>
+#include <filesystem>
 #include <iterator>
 
 #include "tests/platform/qt/qtfixture.h"
@@ -142,6 +143,30 @@ TEST_F(WindowTest, WindowsSizedBeforeTheyAreDrawnShowTheirOwnColourAllOver) {
                {9, 20, grey},    {70, 59, grey},   {150, 80, grey}};
   for (const Case& k : cases)
     EXPECT_EQ(tw::qt::GrabPixel(grab, k.x, k.y), k.rgb) << "at (" << k.x << ", " << k.y << ")";
+}
+
+size_t ThreadCount() {
+  std::error_code ec;
+  auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+  return ec ? 0 : static_cast<size_t>(std::distance(it, std::filesystem::directory_iterator()));
+}
+
+// A window painted around a child (its picture has a hole) is copied to the
+// screen on the GUI thread: no helper thread is started for it.
+TEST_F(WindowTest, PaintingAroundAChildStartsNoThread) {
+  HWND f = CreateFrame("Holed", FCF_TASKLIST, 0, 100, 100, 320, 240);
+  HWND c = CreatePainter(f, 100, 80, 120, 60, nullptr);
+  ASSERT_TRUE(f && c);
+  Settle();
+  size_t before = ThreadCount();
+  ASSERT_GT(before, 0u);
+  WinShowWindow(f, TRUE);
+  ASSERT_TRUE(PumpUntil([&] { return PaintCount()[c] > 0; }));
+  Settle();
+  QImage grab = tw::qt::GrabWindow(f);
+  EXPECT_EQ(tw::qt::GrabPixel(grab, 99, 100), tw::qt::ColorRgb(CLR_PALEGRAY) & 0xFFFFFF);
+  EXPECT_EQ(tw::qt::GrabPixel(grab, 100, 100), kWhite);
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 TEST_F(WindowTest, PositionsRoundTripInPlatformCoordinates) {
