@@ -48,6 +48,13 @@ const LONG kNotDrawn = -2;
 LONG lShownCur = kNotDrawn, lShownTot = kNotDrawn;
 PSZ pszFileName = nullptr;
 PSZ pszPlayer = nullptr;
+// What the last song change drew of the status, the time and the player
+// text; fSongCellsKnown while nothing else drew there since. A song change
+// that leaves them as they stand draws only the name.
+bool fSongCellsKnown = false;
+SHORT sStatusDrawn = 0;
+LONG lSecondsDrawn = 0;
+std::string strPlayerDrawn;
 POINTL pntFileName[TXTBOX_COUNT] = {};
 SHORT sDirection = 1;
 // Target lower left, target upper right, source lower left (x = scroll offset).
@@ -255,6 +262,7 @@ void LoadGlyphs(HPS hps) {
 
 void Create(HWND hwnd) {
   strDescribed.clear();
+  fSongCellsKnown = false;
   lShownCur = lShownTot = kNotDrawn;
   HPS hps = WinGetPS(hwnd);
   LoadGlyphs(hps);
@@ -304,6 +312,7 @@ void Paint(HWND hwnd) {
   WinEndPaint(hps);
 
   lShownCur = lShownTot = kNotDrawn;
+  fSongCellsKnown = false;
   WinSendMsg(hwnd, IZM_SETQUECUR, MPFROMLONG(lQueCur), MPVOID);
   WinSendMsg(hwnd, IZM_SETQUETOT, MPFROMLONG(lQueTot), MPVOID);
 }
@@ -325,6 +334,7 @@ void Tick(HWND hwnd) {
     DrawColon(hps, seconds % 2 == 0);
     DrawTime(hps, seconds, hbmpNumber);
     fTimeStale = false;
+    fSongCellsKnown = false;
   }
   if (sDirection != 0) ScrollStep(hps);
   WinReleasePS(hps);
@@ -354,9 +364,13 @@ void SetSong(HWND hwnd, PCSZ pszSong, PCSZ pszNewPlayer) {
   }
 
   HPS hps = WinGetPS(hwnd);
-  DrawStatus(hps);
-  DrawColon(hps, false);
-  DrawTime(hps, seconds, hbmpNumber);
+  // Negative times all show blanks.
+  bool fSameTime = seconds == lSecondsDrawn || (seconds < 0 && lSecondsDrawn < 0);
+  if (!fSongCellsKnown || sStatus != sStatusDrawn) DrawStatus(hps);
+  if (!fSongCellsKnown || !fSameTime) {
+    DrawColon(hps, false);
+    DrawTime(hps, seconds, hbmpNumber);
+  }
   fTimeStale = true;  // the colon lights again on the next tick
 
   // The text is drawn once into the strip; scrolling only copies from it.
@@ -366,7 +380,11 @@ void SetSong(HWND hwnd, PCSZ pszSong, PCSZ pszNewPlayer) {
   RenderStrip(0);
   GpiQueryTextBox(hps, cch, psz, TXTBOX_COUNT, pntFileName);
   BlitStrip(hps);
-  DrawPlayer(hps);
+  if (!fSongCellsKnown || strPlayerDrawn != Text(pszPlayer)) DrawPlayer(hps);
+  fSongCellsKnown = true;
+  sStatusDrawn = sStatus;
+  lSecondsDrawn = seconds;
+  strPlayerDrawn = Text(pszPlayer);
 
   DecideScrolling();
   WinReleasePS(hps);

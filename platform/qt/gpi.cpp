@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "platform/core/gfxhandles.h"
@@ -95,6 +96,32 @@ const QImage& MeasureDevice() {
 
 QFontMetrics Metrics() {
   return QFontMetrics(DefaultFont(), &MeasureDevice());
+}
+
+// The advance of a text in the default font. The last few texts measured
+// are kept: a text is usually drawn and then measured (or drawn again with
+// the same words, as a label is), and shaping it is the costly part.
+LONG TextAdvance(const QString& text) {
+  struct Measured {
+    QString text;
+    LONG advance = 0;
+  };
+  struct Kept {
+    std::mutex lock;
+    Measured texts[4];
+    size_t next = 0;
+  };
+  static Kept* kept = new Kept;  // never destroyed: any thread may measure until the end
+  {
+    std::lock_guard g(kept->lock);
+    for (const Measured& m : kept->texts)
+      if (!m.text.isNull() && m.text == text) return m.advance;
+  }
+  LONG advance = Metrics().horizontalAdvance(text);
+  std::lock_guard g(kept->lock);
+  kept->texts[kept->next] = Measured{text, advance};
+  kept->next = (kept->next + 1) % std::size(kept->texts);
+  return advance;
 }
 
 bool HaveFonts() {
@@ -338,7 +365,7 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
     len = fit;
   }
   QString text = Utf8(lpchText, len);
-  LONG w = fm.horizontalAdvance(text);
+  LONG w = TextAdvance(text);
   LONG asc = fm.ascent(), desc = fm.descent();
   LONG x = prcl->xLeft, base = prcl->yTop - asc;
   if (flCmd & DT_RIGHT)
@@ -412,7 +439,7 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
   if (vector) {
     for (LONG i = 0, n = static_cast<LONG>(text.toUcs4().size()); i < n; ++i) width += alAdx[i];
   } else {
-    width = fm.horizontalAdvance(text);
+    width = TextAdvance(text);
   }
   POINTL start = *pptlStart;
   if (!(flOptions & CHS_LEAVEPOS)) ps->pos = POINTL{start.x + width, start.y};
@@ -456,7 +483,7 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINT
     if (!o.FindPS(hps)) return FALSE;
   }
   QFontMetrics fm = Metrics();
-  LONG w = fm.horizontalAdvance(Utf8(pchString, lCount1));
+  LONG w = TextAdvance(Utf8(pchString, lCount1));
   LONG asc = fm.ascent(), desc = fm.descent();
   const POINTL box[TXTBOX_COUNT] = {{0, asc}, {0, -desc}, {w, asc}, {w, -desc}, {w, 0}};
   for (LONG i = 0; i < lCount2 && i < TXTBOX_COUNT; ++i) aptlPoints[i] = box[i];

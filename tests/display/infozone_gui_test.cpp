@@ -321,6 +321,36 @@ TEST_F(InfoZone, StoppedKeepsTheTexts) {
   EXPECT_EQ(Offset(ReferenceStrip(szVersion), 0), 0);
 }
 
+// Song after song, the zone shows each as a fresh start, whatever was drawn
+// in between: the counted time goes blank, a Stop's repaint gives way to
+// PLAYING, and a new player's text replaces the old one.
+TEST_F(InfoZone, SongAfterSongShowsEachFromItsStart) {
+  auto playerField = [this] {
+    QRect r(rclPlayer.xLeft, 62 - rclPlayer.yTop, rclPlayer.xRight - rclPlayer.xLeft,
+            rclPlayer.yTop - rclPlayer.yBottom);
+    return Grab().copy(r);
+  };
+  SetSong("one.mp3", "mpg123");
+  QImage mpg123 = playerField();
+  Ticks(4);
+  EXPECT_EQ(Time(), "_0:02");
+  SetSong("two.mp3", "mpg123");
+  EXPECT_EQ(Time(), "__.__");
+  EXPECT_EQ(Status(), "PLAYING");
+  EXPECT_EQ(Offset(ReferenceStrip("two.mp3"), 0), 0);
+  EXPECT_EQ(playerField(), mpg123);
+  Send(IZM_STOPPED);
+  twtest::Pump(hab);
+  EXPECT_EQ(Status(), "STOPPED");
+  SetSong("three.ogg", "ogg123");
+  EXPECT_EQ(Status(), "PLAYING");
+  EXPECT_EQ(Offset(ReferenceStrip("three.ogg"), 0), 0);
+  EXPECT_NE(playerField(), mpg123);
+  SetSong("four.mp3", "mpg123");
+  EXPECT_EQ(playerField(), mpg123);
+  EXPECT_EQ(Time(), "__.__");
+}
+
 TEST_F(InfoZone, NameWithoutPlayerKeepsCounting) {
   SetSong("first.mp3", "mpg123");
   Ticks(4);

@@ -171,6 +171,51 @@ TEST_F(InfoZone, QueueNumbersAreDrawnOnlyWhenWhatTheyShowChanges) {
   EXPECT_GE(Count(tw::nullgfx::TakeCalls(), "WinDrawBitmap"), 4u);
 }
 
+// Song after song with the same player: each change draws the new name;
+// the status, the blank time and the player text are drawn again only when
+// they change or something else drew over them (a tick's time, a repaint).
+TEST_F(InfoZone, ASongChangeDrawsOnlyWhatChanged) {
+  UCHAR ucSecond = 0;
+  tw::dos::SetClockForTests([&](DATETIME* dt) {
+    *dt = DATETIME{};
+    dt->seconds = ucSecond;
+  });
+  struct {
+    const char* step;
+    PCSZ pszSong;
+    PCSZ pszPlayer;
+    size_t bitmaps;  // status, colon and time cells
+    std::vector<std::string> players;
+  } steps[] = {
+      {"first song", "one.mp3", "mpg123", 6, {"mpg123"}},
+      {"same player", "two.mp3", "mpg123", 0, {}},
+      {"other player", "three.ogg", "ogg123", 0, {"ogg123"}},
+      {"after the time showed", "four.ogg", "ogg123", 6, {"ogg123"}},
+      {"after a repaint", "five.ogg", "ogg123", 6, {"ogg123"}},
+      {"idle", nullptr, nullptr, 1, {"Drop songs here"}},
+  };
+  for (const auto& st : steps) {
+    if (std::string(st.step) == "after the time showed")
+      for (int i = 0; i < 3; i++) {  // the lead-in, then 0:00
+        ucSecond++;
+        WinSendMsg(hwndIZ, WM_TIMER, 0, 0);
+      }
+    if (std::string(st.step) == "after a repaint") {
+      WinInvalidateRect(hwndIZ, nullptr, FALSE);
+      twtest::Pump(pm.hab);
+    }
+    tw::nullgfx::TakeCalls();
+    WinSendMsg(hwndIZ, IZM_SETSONG, MPFROMP(st.pszSong), MPFROMP(st.pszPlayer));
+    auto calls = tw::nullgfx::TakeCalls();
+    EXPECT_EQ(Texts(calls, "GpiCharStringPosAt"),
+              std::vector<std::string>{st.pszSong ? st.pszSong : szVersion})
+        << st.step;
+    EXPECT_EQ(Count(calls, "WinDrawBitmap"), st.bitmaps) << st.step;
+    EXPECT_EQ(Texts(calls, "WinDrawText"), st.players) << st.step;
+  }
+  tw::dos::SetClockForTests(nullptr);
+}
+
 // A player thread announces its song with a send; the zone draws on its own
 // thread while the sender waits.
 TEST_F(InfoZone, ASongSentFromAnotherThreadIsDrawnOnTheZonesThread) {

@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <QTimer>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "tests/platform/qt/qtfixture.h"
 
@@ -238,6 +240,26 @@ TEST_F(GpiTest, TextIsDrawnAsWideAsItIsMeasured) {
   }
   Free(a);
   Free(b);
+}
+
+// Texts measured again, between others and after many others, keep their
+// own widths: a repeated measurement never takes another text's.
+TEST_F(GpiTest, TextsMeasuredAgainKeepTheirWidths) {
+  const char* texts[] = {"i", "WW", "i", "mmm", "WW", "ii", "W", "iii", "i", "WW", "mmm", "ii"};
+  Strip a = MakeStrip(10, 10);
+  std::map<std::string, LONG> first;
+  for (const char* t : texts) {
+    POINTL box[TXTBOX_COUNT];
+    ASSERT_TRUE(GpiQueryTextBox(a.hps, static_cast<LONG>(strlen(t)), t, TXTBOX_COUNT, box));
+    auto [it, fresh] = first.emplace(t, box[TXTBOX_CONCAT].x);
+    EXPECT_EQ(box[TXTBOX_CONCAT].x, it->second) << t;
+    if (!fresh) continue;
+    for (const auto& [other, w] : first) {
+      if (other == t) continue;
+      EXPECT_NE(w, it->second) << t << " and " << other;
+    }
+  }
+  Free(a);
 }
 
 // Control characters in a name (a tab, an escape, DEL) are measured and
