@@ -3,6 +3,7 @@
 // URIs. Without a bus part (the toolkit-free build) every call is a no-op.
 #include "platform/core/media.h"
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,11 +29,30 @@ std::unique_ptr<MediaBus> (*g_factory)() = nullptr;
 bool g_open = false;
 Setup g_setup;
 Snapshot g_snap;
-// The program's song keys seen so far, with the serial each stands for. A
-// key that comes back with another file (the song it stood for is gone and
-// its memory serves a new one) gets a new serial.
+// The song keys reported last, with the serial each stands for, so that a
+// song that comes back (Previous) keeps its track id. A key that comes back
+// with another file (the song it stood for is gone and its memory serves a
+// new one) gets a new serial. Only the most recent keys are kept: the
+// program never says when a song is gone, and a day of songs must not pile
+// up here. A song older than that simply gets a new id when it returns.
+constexpr size_t kKeptTracks = 256;
 std::map<ULONG_PTR, TrackKey> g_tracks;
+std::deque<ULONG_PTR> g_trackOrder;  // the keys of g_tracks, oldest first
 unsigned long long g_lastSerial = 0;
+
+unsigned long long TrackFor(ULONG_PTR key, const std::string& file) {
+  auto [it, added] = g_tracks.try_emplace(key);
+  if (added) {
+    g_trackOrder.push_back(key);
+    if (g_trackOrder.size() > kKeptTracks) {
+      g_tracks.erase(g_trackOrder.front());
+      g_trackOrder.pop_front();
+    }
+  }
+  TrackKey& k = it->second;
+  if (k.serial == 0 || k.file != file) k = TrackKey{++g_lastSerial, file};
+  return k.serial;
+}
 
 std::string Str(PCSZ psz) {
   return psz ? std::string(psz) : std::string();
@@ -94,6 +114,11 @@ void setMediaBus(std::unique_ptr<MediaBus> bus) {
 Snapshot Current() {
   std::lock_guard g(g_lock);
   return g_snap;
+}
+
+size_t KnownTracks() {
+  std::lock_guard g(g_lock);
+  return g_tracks.size();
 }
 
 bool IsOpen() {
@@ -239,11 +264,7 @@ void WinMediaSetState(const MEDIASTATE* pState) {
 
     unsigned long long track = 0;
     std::string file = Str(pState->pszFile);
-    if (pState->idSong) {
-      TrackKey& k = g_tracks[pState->idSong];
-      if (k.serial == 0 || k.file != file) k = TrackKey{++g_lastSerial, file};
-      track = k.serial;
-    }
+    if (pState->idSong) track = TrackFor(pState->idSong, file);
     // The URI is made again only for another file.
     static std::string strLastFile;
     std::string url = s.url;

@@ -63,6 +63,8 @@ void setMediaBus(std::unique_ptr<MediaBus> bus);
 
 Snapshot Current();
 bool IsOpen();
+// How many song keys the track ids are remembered for (stays bounded).
+size_t KnownTracks();
 
 // Requests from the desktop. Each becomes the program's message, sent to the
 // control window; nothing happens while that window is disabled (a modal

@@ -268,4 +268,37 @@ TEST_F(Media, TrackIdsStayWithTheirSong) {
   EXPECT_EQ(media::Current().url, "");
 }
 
+// A day of songs, each with a key of its own: what is kept for track ids
+// stops growing, and the songs just played still keep theirs.
+TEST_F(Media, TrackIdsOfADayOfSongsTakeBoundedMemory) {
+  auto play = [this](ULONG_PTR first, ULONG_PTR count) {
+    for (ULONG_PTR id = first; id < first + count; ++id) {
+      std::string file = "C:\\day\\song" + std::to_string(id) + ".mp3";
+      MEDIASTATE st{};
+      st.fPlaying = TRUE;
+      st.idSong = id;
+      st.pszFile = file.c_str();
+      SetState(st);
+    }
+  };
+  play(1, 2000);
+  size_t kept = media::KnownTracks();
+  play(2001, 20000);
+  EXPECT_EQ(media::KnownTracks(), kept);
+
+  MEDIASTATE last{};
+  last.idSong = 22000;
+  last.pszFile = "C:\\day\\song22000.mp3";
+  MEDIASTATE before = last;
+  before.idSong = 21999;
+  before.pszFile = "C:\\day\\song21999.mp3";
+  auto tLast = media::Current().track;
+  SetState(before);
+  auto tBefore = media::Current().track;
+  SetState(last);
+  EXPECT_EQ(media::Current().track, tLast);
+  SetState(before);
+  EXPECT_EQ(media::Current().track, tBefore);
+}
+
 }  // namespace
