@@ -1,6 +1,8 @@
 // Widgets of WC_BUTTON: push buttons (with "#id" bitmaps), check boxes and
 // radio buttons. Clicks go to the core, which keeps the check states.
 // Not done: BS_USERBUTTON drawing, BS_DEFAULT's Enter.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +12,58 @@
 
 namespace tw::qt {
 namespace {
+
+// The core keeps the radio groups, so Qt's own exclusivity is off; Qt's
+// accessible button then calls the button a check box, and a screen reader
+// says so. This class only gives radio buttons an accessible side of their own.
+class RadioButton : public QRadioButton {
+  Q_OBJECT
+
+ public:
+  using QRadioButton::QRadioButton;
+};
+
+class AccessibleRadio : public QAccessibleWidget {
+ public:
+  explicit AccessibleRadio(QAbstractButton* b) : QAccessibleWidget(b, QAccessible::RadioButton) {}
+
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = button()->isChecked();
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    QString s = QAccessibleWidget::text(t);
+    if (t != QAccessible::Name || !s.isEmpty()) return s;
+    // The label without its mnemonic marks ("&&" is a literal '&').
+    const QString label = button()->text();
+    for (qsizetype i = 0; i < label.size(); ++i) {
+      if (label[i] == u'&' && i + 1 < label.size()) ++i;
+      s += label[i];
+    }
+    return s;
+  }
+  QStringList actionNames() const override {
+    return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (!button()->isEnabled()) return;
+    if (action == pressAction() || action == toggleAction())
+      button()->click();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+};
+
+QAccessibleInterface* RadioFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String(RadioButton::staticMetaObject.className()) && object &&
+      object->isWidgetType())
+    return new AccessibleRadio(static_cast<QAbstractButton*>(object));
+  return nullptr;
+}
 
 class ButtonControl : public StdControl {
  public:
@@ -23,7 +77,9 @@ class ButtonControl : public StdControl {
       c->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
       b = c;
     } else if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
-      b = new QRadioButton(parent);
+      static const bool fFactory = (QAccessible::installFactory(RadioFactory), true);
+      (void)fFactory;
+      b = new RadioButton(parent);
       b->setAutoExclusive(false);  // the core clears the others of the group
     } else {
       auto* p = new QPushButton(parent);
@@ -69,3 +125,5 @@ ButtonControl g_button;
 TW_STD_CONTROL(WC_BUTTON, g_button)
 
 }  // namespace tw::qt
+
+#include "button.moc"

@@ -1,4 +1,5 @@
 // The standard controls' widgets against the state the core keeps for them.
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -65,6 +66,50 @@ TEST_F(ControlsTest, TypedTextCutAtTheLimitIsWhatTheFieldShows) {
     EXPECT_EQ(edit->text().toStdString(), c.kept);
     WinDestroyWindow(ef);
   }
+}
+
+// Screen readers are told what each kind of button is, with its label and
+// check state, and a radio button pressed through them is chosen.
+TEST_F(ControlsTest, ButtonsTellAssistiveTechnologyTheirKindAndState) {
+  auto make = [this](const char* text, ULONG style, ULONG id) {
+    // In template order, as a dialog makes them: the group runs from WS_GROUP on.
+    return WinCreateWindow(frame, WC_BUTTON, text, WS_VISIBLE | style, 10, 10 + 12 * id, 80, 10,
+                           frame, HWND_BOTTOM, id, nullptr, nullptr);
+  };
+  HWND r1 = make("~No Queuing", BS_AUTORADIOBUTTON | WS_GROUP, 1);
+  HWND r2 = make("Append to Queue", BS_AUTORADIOBUTTON, 2);
+  HWND cb = make("Loop Queue", BS_AUTOCHECKBOX | WS_GROUP, 3);
+  HWND pb = make("OK", BS_PUSHBUTTON, 4);
+  WinSendMsg(r1, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+  auto acc = [](HWND h) { return QAccessible::queryAccessibleInterface(tw::qt::WidgetOf(h)); };
+  struct Case {
+    HWND hwnd;
+    QAccessible::Role role;
+    const char* name;
+    bool checked;
+  } cases[] = {
+      {r1, QAccessible::RadioButton, "No Queuing", true},
+      {r2, QAccessible::RadioButton, "Append to Queue", false},
+      {cb, QAccessible::CheckBox, "Loop Queue", false},
+      {pb, QAccessible::Button, "OK", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QAccessibleInterface* a = acc(c.hwnd);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->role(), c.role);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.name);
+    EXPECT_EQ(a->state().checked != 0, c.checked);
+  }
+  EXPECT_TRUE(acc(r2)->state().checkable);
+  QAccessibleActionInterface* act = acc(r2)->actionInterface();
+  ASSERT_TRUE(act);
+  act->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(r2, BM_QUERYCHECK, nullptr, nullptr)), 1);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(r1, BM_QUERYCHECK, nullptr, nullptr)), 0);
+  EXPECT_TRUE(acc(r2)->state().checked);
+  EXPECT_FALSE(acc(r1)->state().checked);
+  for (HWND h : {r1, r2, cb, pb}) WinDestroyWindow(h);
 }
 
 // Only a list box with LS_HORZSCROLL scrolls a long item into view.
