@@ -80,7 +80,8 @@ class WindowBackend {
 
   // Assistive technology: a window's accessible name (shown as its tooltip
   // too) or its accessible description. Called on the window's thread.
-  enum class AccessibleText { kName, kDescription };
+  // kLabel: the name a control takes from its label, unless it has one.
+  enum class AccessibleText { kName, kDescription, kLabel };
   virtual void accessibleText(HWND hwnd, AccessibleText what, const std::string& text) {
     (void)hwnd;
     (void)what;

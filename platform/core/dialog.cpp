@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/core/backend.h"
 #include "platform/core/ctlimpl.h"
 #include "platform/core/wincore.h"
 #include "platform/pmdesk.h"
@@ -83,6 +84,35 @@ POINTL DialogPosition(HWND hwndParent, HWND hwndOwner, const TWDLGTEMPLATE& t) {
   return {centreX, centreY};
 }
 
+bool IsClass(const TWDLGITEM& it, PCSZ pszClass) {
+  return it.pszClass && strcmp(it.pszClass, pszClass) == 0;
+}
+
+ULONG StaticKind(const TWDLGITEM& it) {
+  return IsClass(it, WC_STATIC) ? (it.flStyle & SS_PRIMARYSTYLES) : 0;
+}
+
+// The text a screen reader should call a field or list by: the static text
+// right before it in the template (bitmaps between do not count), as a
+// mnemonic of that text would lead to it; else the group box around it.
+const char* LabelOf(const TWDLGTEMPLATE& t, size_t i) {
+  const TWDLGITEM& it = t.items[i];
+  size_t j = i;
+  while (j > 0 &&
+         (StaticKind(t.items[j - 1]) == SS_BITMAP || StaticKind(t.items[j - 1]) == SS_ICON))
+    --j;
+  if (j > 0 && StaticKind(t.items[j - 1]) == SS_TEXT && t.items[j - 1].pszText &&
+      *t.items[j - 1].pszText)
+    return t.items[j - 1].pszText;
+  for (size_t k = i; k-- > 0;) {
+    const TWDLGITEM& g = t.items[k];
+    if (StaticKind(g) != SS_GROUPBOX || !g.pszText || !*g.pszText) continue;
+    if (it.x >= g.x && it.y >= g.y && it.x + it.cx <= g.x + g.cx && it.y + it.cy <= g.y + g.cy)
+      return g.pszText;
+  }
+  return nullptr;
+}
+
 bool Inside(HWND ancestor, HWND hwnd) {
   for (HWND h = hwnd; h && h != HWND_DESKTOP && h != HWND_OBJECT; h = WinQueryWindow(h, QW_PARENT))
     if (h == ancestor) return true;
@@ -142,6 +172,10 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULON
       ULONG rgb = static_cast<ULONG>(it.lForeColor);
       WinSetPresParam(item, PP_FOREGROUNDCOLOR, sizeof rgb, &rgb);
     }
+    if (item && (IsClass(it, WC_ENTRYFIELD) || IsClass(it, WC_LISTBOX) ||
+                 IsClass(it, WC_COMBOBOX) || IsClass(it, WC_MLE)))
+      if (const char* label = LabelOf(*t, i))
+        tw::windowBackend().accessibleText(item, tw::WindowBackend::AccessibleText::kLabel, label);
   }
   HWND focus = t->idFocus ? WinWindowFromID(hwnd, t->idFocus) : 0;
   MRESULT ownFocus = WinSendMsg(hwnd, WM_INITDLG, MPFROMHWND(focus), pCreateParams);

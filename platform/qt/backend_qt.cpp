@@ -482,6 +482,9 @@ class QtBackend : public WindowBackend {
     if (what == AccessibleText::kName) {
       w->setAccessibleName(s);
       w->setToolTip(s);
+    } else if (what == AccessibleText::kLabel) {
+      if (w->accessibleName().isEmpty())
+        w->setAccessibleName(s.remove(QLatin1Char('~')).simplified());
     } else {
       w->setAccessibleDescription(s);
     }

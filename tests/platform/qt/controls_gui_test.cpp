@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <iterator>
 #include <string>
 
 #include "tests/platform/qt/qtfixture.h"
@@ -110,6 +111,47 @@ TEST_F(ControlsTest, ButtonsTellAssistiveTechnologyTheirKindAndState) {
   EXPECT_TRUE(acc(r2)->state().checked);
   EXPECT_FALSE(acc(r1)->state().checked);
   for (HWND h : {r1, r2, cb, pb}) WinDestroyWindow(h);
+}
+
+// A dialog's fields and lists are named after their label for screen
+// readers: the static text just before them (bitmaps between do not count),
+// else the group box around them; a name the program gives stays.
+TEST_F(ControlsTest, DialogFieldsAndListsAreNamedAfterTheirLabels) {
+  const ULONG kText = WS_VISIBLE | SS_TEXT, kGroup = WS_VISIBLE | SS_GROUPBOX;
+  const ULONG kField = WS_VISIBLE | WS_TABSTOP, kBitmap = WS_VISIBLE | SS_BITMAP;
+  static const TWDLGITEM items[] = {
+      {WC_STATIC, "~Parameters ", 1, 2, 60, 80, 8, kText},
+      {WC_ENTRYFIELD, "", 2, 2, 50, 80, 8, kField},
+      {WC_STATIC, "Extensions", 3, 100, 2, 90, 70, kGroup},
+      {WC_ENTRYFIELD, "", 4, 104, 50, 30, 8, kField},
+      {WC_STATIC, "#202", 5, 140, 50, 20, 16, kBitmap},
+      {WC_LISTBOX, "", 6, 104, 6, 40, 30, kField},
+      {WC_STATIC, "Hint", 7, 2, 30, 60, 8, kText},
+      {WC_STATIC, "#202", 8, 2, 20, 20, 16, kBitmap},
+      {WC_LISTBOX, "", 9, 30, 6, 40, 20, kField},
+      {WC_BUTTON, "OK", 10, 2, 2, 20, 10, WS_VISIBLE | BS_PUSHBUTTON},
+      {WC_LISTBOX, "", 11, 30, 30, 40, 8, kField},
+  };
+  static const TWDLGTEMPLATE templates[] = {
+      {7300, "Labels", 10, 10, 200, 90, WS_VISIBLE | FS_DLGBORDER, FCF_TITLEBAR, items,
+       std::size(items), 0},
+  };
+  TwRegisterDialogs(templates, std::size(templates));
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, 0, 7300, nullptr);
+  ASSERT_TRUE(dlg);
+  auto name = [dlg](ULONG id) {
+    QAccessibleInterface* a =
+        QAccessible::queryAccessibleInterface(tw::qt::WidgetOf(WinWindowFromID(dlg, id)));
+    return a ? a->text(QAccessible::Name).toStdString() : std::string("(none)");
+  };
+  EXPECT_EQ(name(2), "Parameters");
+  EXPECT_EQ(name(4), "Extensions");  // in the group, after no label
+  EXPECT_EQ(name(6), "Extensions");  // after a bitmap that follows a field
+  EXPECT_EQ(name(9), "Hint");        // the bitmap between does not count
+  EXPECT_EQ(name(11), "");           // after a button, in no group
+  WinSetAccessibleName(WinWindowFromID(dlg, 2), "Player parameters");
+  EXPECT_EQ(name(2), "Player parameters");
+  WinDestroyWindow(dlg);
 }
 
 // Only a list box with LS_HORZSCROLL scrolls a long item into view.
