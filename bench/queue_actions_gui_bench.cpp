@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTreeView>
@@ -33,6 +32,7 @@
 #include "queue/handlecmd.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "tests/support/dropevents.h"
 
 namespace {
 
@@ -163,12 +163,7 @@ struct Panel {
       QCoreApplication::processEvents();
     }
     QPoint pos = tree->viewport()->mapTo(Top(), vp);
-    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Top(), &enter);
-    QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Top(), &move);
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Top(), &drop);
+    twtest::SendDrop(Top(), pos, &mime);
   }
 };
 

@@ -3,7 +3,6 @@
 // popup menu, drops and target row drive the real controller.
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTreeView>
 #include <QUrl>
@@ -28,6 +27,7 @@
 #include "settings/settings.h"
 #include "settings/songfiles.h"
 #include "tests/support/controlwindow.h"
+#include "tests/support/dropevents.h"
 
 namespace {
 
@@ -104,13 +104,7 @@ class QueView : public twtest::ControlWindow {
     for (const std::string& n : names)
       urls.push_back(QUrl::fromLocalFile(QString::fromStdString(dir.File(n))));
     mime.setUrls(urls);
-    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Top(), &enter);
-    QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Top(), &move);
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Top(), &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(twtest::SendDrop(Top(), pos, &mime));
   }
   // A right click on row i (-1: below the rows); the menu answers item id
   // (0: none) after answer has looked at it.
